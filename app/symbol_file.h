@@ -1,0 +1,13 @@
+// Loading, ordering and storing the symbols.sel of one server folder.
+#pragma once
+
+#include <string>
+
+#include "symbol_record.h"
+#include "utils/file_hdd.h"
+
+// Rewrites folder\symbols.sel in place with its records in name order, through the run's one file
+// object and its two lists. A folder without the file is reported in trace mode and passed over;
+// every other failure is thrown as the library threw it.
+void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file, SymbolList& working,
+                    SymbolList& ordered);

@@ -1,0 +1,18 @@
+// One instrument record of symbols.sel and the lists that hold a file's records.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/sys.h"
+
+constexpr std::size_t kSymbolRecordSize = 128;
+
+// 128 bytes; from offset 0 the instrument name, NUL-terminated. Every copy moves all 128 bytes.
+struct SymbolRecord {
+    char bytes[kSymbolRecordSize];
+};
+static_assert(sizeof(SymbolRecord) == kSymbolRecordSize);
+
+// The working list and the ordered list; their memory can be failed by the tests' fault plans.
+using SymbolList = std::vector<SymbolRecord, Sys::Allocator<SymbolRecord>>;

@@ -1,0 +1,192 @@
+#include "sys.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "fault.h"
+#include "native.h"
+
+namespace Sys {
+namespace {
+
+const Calls& Real() {
+    static const Calls real = {
+    ::CreateFileA,
+    ::GetFileSize,
+    ::SetFilePointer,
+    ::ReadFile,
+    ::WriteFile,
+    ::CloseHandle,
+    ::FindFirstFileA,
+    ::FindNextFileA,
+    ::FindClose,
+    ::GetCurrentDirectoryA,
+    ::GetLastError,
+    ::SetLastError,
+    ::FormatMessageA,
+    ::SetConsoleTitleA,
+    ::SetConsoleOutputCP,
+    ::FreeConsole,
+    ::FindWindowA,
+    ::SetWindowPos,
+    ::MessageBoxTimeoutA,
+    ::CharUpperBuffA,
+    ::InitializeCriticalSectionAndSpinCount,
+    ::EnterCriticalSection,
+    ::LeaveCriticalSection,
+    ::DeleteCriticalSection,
+    Native::ReadKey,
+    };
+    return real;
+}
+
+std::uint32_t openFiles = 0;
+std::uint32_t openSearches = 0;
+
+// The planned failure for this call, with the last-error value already set as the system would.
+const Fault::Plan* Injected(Fault::Call call) {
+    const Fault::Plan* plan = Fault::Strike(call);
+    if (plan) Table().SetLastError(plan->error);
+    return plan;
+}
+
+bool IsOpened(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+DWORD Shortened(const Fault::Plan& plan, DWORD count) {
+    return count - std::min<DWORD>(plan.shortBy, count);
+}
+
+}  // namespace
+
+Calls& Table() {
+    static Calls table = Real();
+    return table;
+}
+
+const Calls& RealCalls() { return Real(); }
+
+HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+    if (Injected(Fault::Call::CreateFileA)) return INVALID_HANDLE_VALUE;
+    HANDLE file = Table().CreateFileA(path, desiredAccess, shareMode, security, creationDisposition,
+                                    flagsAndAttributes, templateFile);
+    if (IsOpened(file)) ++openFiles;
+    return file;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+    if (Injected(Fault::Call::GetFileSize)) return INVALID_FILE_SIZE;
+    return Table().GetFileSize(file, sizeHigh);
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
+    if (Injected(Fault::Call::SetFilePointer)) return INVALID_SET_FILE_POINTER;
+    return Table().SetFilePointer(file, distance, distanceHigh, moveMethod);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+    if (const Fault::Plan* plan = Injected(Fault::Call::ReadFile)) {
+        if (plan->effect == Fault::Effect::Short)
+            return Table().ReadFile(file, buffer, Shortened(*plan, toRead), read, overlapped);
+        if (read) *read = 0;
+        return FALSE;
+    }
+    return Table().ReadFile(file, buffer, toRead, read, overlapped);
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (const Fault::Plan* plan = Injected(Fault::Call::WriteFile)) {
+        if (plan->effect == Fault::Effect::Short)
+            return Table().WriteFile(file, buffer, Shortened(*plan, toWrite), written, overlapped);
+        if (written) *written = 0;
+        return FALSE;
+    }
+    return Table().WriteFile(file, buffer, toWrite, written, overlapped);
+}
+
+BOOL CloseHandle(HANDLE object) {
+    if (Injected(Fault::Call::CloseHandle)) return FALSE;
+    const BOOL closed = Table().CloseHandle(object);
+    if (closed && openFiles > 0) --openFiles;
+    return closed;
+}
+
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
+    if (Injected(Fault::Call::FindFirstFileA)) return INVALID_HANDLE_VALUE;
+    HANDLE search = Table().FindFirstFileA(pattern, entry);
+    if (IsOpened(search)) ++openSearches;
+    return search;
+}
+
+BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
+    if (Injected(Fault::Call::FindNextFileA)) return FALSE;
+    return Table().FindNextFileA(search, entry);
+}
+
+BOOL FindClose(HANDLE search) {
+    const BOOL closed = Table().FindClose(search);
+    if (closed && openSearches > 0) --openSearches;
+    return closed;
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    if (Injected(Fault::Call::GetCurrentDirectoryA)) return 0;
+    return Table().GetCurrentDirectoryA(size, buffer);
+}
+
+DWORD GetLastError() { return Table().GetLastError(); }
+
+void SetLastError(DWORD code) { Table().SetLastError(code); }
+
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                     DWORD size) {
+    if (Injected(Fault::Call::FormatMessageA)) return 0;
+    return Table().FormatMessageA(flags, source, messageId, languageId, buffer, size, nullptr);
+}
+
+BOOL SetConsoleTitleA(LPCSTR title) { return Table().SetConsoleTitleA(title); }
+
+BOOL SetConsoleOutputCP(UINT codePage) { return Table().SetConsoleOutputCP(codePage); }
+
+BOOL FreeConsole() { return Table().FreeConsole(); }
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return Table().FindWindowA(className, windowName); }
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    return Table().SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
+}
+
+int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language,
+                       DWORD milliseconds) {
+    return Table().MessageBoxTimeoutA(owner, text, caption, type, language, milliseconds);
+}
+
+DWORD CharUpperBuffA(LPSTR text, DWORD length) { return Table().CharUpperBuffA(text, length); }
+
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount) {
+    if (Injected(Fault::Call::InitializeCriticalSectionAndSpinCount)) return FALSE;
+    return Table().InitializeCriticalSectionAndSpinCount(section, spinCount);
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) { Table().EnterCriticalSection(section); }
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) { Table().LeaveCriticalSection(section); }
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) { Table().DeleteCriticalSection(section); }
+
+int ReadKey() { return Table().ReadKey(); }
+
+std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
+
+std::uint32_t OpenFiles() { return openFiles; }
+
+std::uint32_t OpenSearches() { return openSearches; }
+
+void* Allocate(std::size_t bytes) {
+    if (Fault::Strike(Fault::Call::Allocate)) throw std::bad_alloc();
+    return ::operator new(bytes);
+}
+
+void Deallocate(void* memory) noexcept { ::operator delete(memory); }
+
+}  // namespace Sys
