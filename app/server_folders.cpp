@@ -1,0 +1,64 @@
+#include "server_folders.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "utils/console.h"
+#include "utils/paths.h"
+
+namespace {
+
+// Thrown as plain char* so that the run's first handler shows them; arrays rather than string
+// literals, because a literal is const and would slip past that handler.
+char notInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
+char noServerFolders[] = "Отсутствуют каталоги серверов.";
+
+void WriteStartFolderLines(const std::string& startFolder) {
+    Utils::Console::WriteLine("Путь к текущему каталогу:");
+    Utils::Console::WriteLine("\"" + startFolder + "\"");
+    Utils::Console::WriteLine("Контроллируем наличие файла \"symbols.sel\" в текущем каталоге.");
+}
+
+bool HoldsSymbolFile(const std::string& folder) {
+    return Utils::GetPathKind(folder + "\\symbols.sel") == Utils::PathKind::File;
+}
+
+// The folder whose sub-folders are the server folders; letter case matters in both names.
+std::string ListingFolder(const DiscoveryTexts& texts) {
+    if (texts.lastComponent == "history") return texts.startFolder;
+    if (texts.lastComponent.find("Trade") != std::string::npos) return texts.startFolder + "\\history";
+    throw notInTerminal;
+}
+
+std::string_view EntryName(const Utils::FolderEntry& entry) {
+    const char* const end = std::find(std::begin(entry.cFileName), std::end(entry.cFileName), '\0');
+    return {std::begin(entry.cFileName), end};
+}
+
+ServerFolderList ListServerFolders(const std::string& listingFolder, Utils::FolderList& listing) {
+    Utils::MainFiles::GetList(listingFolder + "\\*", listing);
+    const std::string prefix = Utils::AddTrailingBackslash(listingFolder);
+    ServerFolderList folders;
+    for (const Utils::FolderEntry& entry : listing) {
+        const std::string_view name = EntryName(entry);
+        if (name != "downloads") folders.push_back(prefix + std::string(name));
+    }
+    return folders;
+}
+
+}  // namespace
+
+ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, bool trace,
+                                   DiscoveryTexts& texts, Utils::FolderList& listing) {
+    texts.startFolder = Utils::StripTrailingBackslash(folderWord ? *folderWord : Utils::GetCurrentFolder());
+    if (trace) WriteStartFolderLines(texts.startFolder);
+    // An empty start folder (an empty word, or a current folder the system could not give) names
+    // no folder at all; probing it would reach \symbols.sel at the root of the current drive.
+    if (texts.startFolder.empty()) throw notInTerminal;
+    if (HoldsSymbolFile(texts.startFolder)) return {texts.startFolder};
+    texts.lastComponent = Utils::GetLastComponent(texts.startFolder);
+    ServerFolderList folders = ListServerFolders(ListingFolder(texts), listing);
+    if (folders.empty()) throw noServerFolders;
+    return folders;
+}
