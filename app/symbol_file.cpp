@@ -1,0 +1,62 @@
+#include "symbol_file.h"
+
+#include <cstdint>
+
+#include "ordering.h"
+#include "trace.h"
+#include "utils/paths.h"
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 4;
+constexpr std::uint32_t kOpenExisting = 3;
+
+// A file too short for its header holds no records: without this guard the count would wrap to
+// 33554431 and the run would die asking for 4 GiB instead of leaving the file as it is.
+std::uint32_t RecordCount(std::uint32_t fileSize) {
+    if (fileSize < kHeaderSize) return 0;
+    return (fileSize - kHeaderSize) / static_cast<std::uint32_t>(kSymbolRecordSize);
+}
+
+void PositionBehindHeader(Utils::FileHdd& file) { file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN); }
+
+void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
+    if (trace) Trace::InstrumentTableHead();
+    for (std::uint32_t index = 0; index < working.size(); ++index) {
+        file.Read(&working[index], kSymbolRecordSize);
+        if (trace) Trace::InstrumentRow(index, working[index]);
+    }
+    if (trace) Trace::InstrumentTableFoot();
+}
+
+// Nothing reaches the disk before this single write, so a failure earlier leaves the file as it was.
+void StoreRecords(Utils::FileHdd& file, const SymbolList& ordered, bool trace) {
+    PositionBehindHeader(file);
+    const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
+    const std::uint32_t written = file.Write(ordered.data(), byteCount);
+    if (trace) Trace::WrittenSize(written);
+}
+
+}  // namespace
+
+void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file, SymbolList& working,
+                    SymbolList& ordered) {
+    const std::string path = folder + "\\symbols.sel";
+    if (trace) Trace::FolderHeader(path);
+    if (Utils::GetPathKind(path) != Utils::PathKind::File) {
+        if (trace) Trace::FileNotFound(path);
+        return;
+    }
+    file.Init(path, nullptr, true);
+    file.Handle = file.PrimeCreate(file.Path, kOpenExisting);
+    const std::uint32_t size = file.Size32();
+    if (trace) Trace::FileSize(size);
+    PositionBehindHeader(file);
+    const std::uint32_t count = RecordCount(size);
+    if (trace) Trace::RecordCount(count);
+    working.resize(count);
+    ordered.resize(count);
+    LoadRecords(file, working, trace);
+    OrderSymbolRecords(working, ordered, trace);
+    StoreRecords(file, ordered, trace);
+}

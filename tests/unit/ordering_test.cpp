@@ -1,0 +1,233 @@
+#include "app/ordering.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/symbol_name.h"
+#include "support/recorder.h"
+#include "support/symbol_records.h"
+
+namespace {
+
+using Testing::MakeRecord;
+using Testing::MakeRecords;
+using Testing::RecordBytes;
+
+const std::string kStepHeader =
+    "+---------------------------------------------+\n"
+    "|           СОРТИРОВКА ИНСТРУМЕНТОВ           |\n"
+    "+---+------------+---+---+------------+---+---+\n"
+    "| № |    NEW     |smb| № |    OLD     |smb|Ltr|\n"
+    "+---+------------+---+---+------------+---+---+\n";
+const std::string kOrderingFoot = "+---+------------+---+---+------------+---+---+\n\n";
+
+struct Ordered {
+    SymbolList records;
+    std::string trace;
+    bool workingEmptied;
+};
+
+Ordered Order(SymbolList working, bool trace) {
+    Testing::SystemRecorder recorder;
+    SymbolList ordered(working.size());
+    OrderSymbolRecords(working, ordered, trace);
+    return {ordered, recorder.Output(), working.empty()};
+}
+
+// ---- The name order -------------------------------------------------------------------------
+
+struct NameOrderCase {
+    std::string first;
+    std::string second;
+};
+
+class NameOrder : public testing::TestWithParam<NameOrderCase> {};
+
+TEST_P(NameOrder, FirstNameComesFirstInBothWaysOfOrdering) {
+    const SymbolRecord first = MakeRecord(GetParam().first, 1);
+    const SymbolRecord second = MakeRecord(GetParam().second, 2);
+    EXPECT_LT(CompareSymbolNames(first, second), 0);
+    EXPECT_GT(CompareSymbolNames(second, first), 0);
+    const std::string expected = RecordBytes({first, second});
+    for (const bool trace : {false, true}) {
+        EXPECT_EQ(RecordBytes(Order({second, first}, trace).records), expected) << "trace " << trace;
+        EXPECT_EQ(RecordBytes(Order({first, second}, trace).records), expected) << "trace " << trace;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, NameOrder,
+    testing::Values(NameOrderCase{"EURUSD", "EURUSDm"},   // the NUL, 0, is below m
+                    NameOrderCase{"EURUSD.m", "EURUSDm"}, // 0x2E before 0x6D
+                    NameOrderCase{"#AAPL", "AUDCAD"}, NameOrderCase{"EUR", "EURUSD"},
+                    NameOrderCase{"GOLD", "Gold"}, NameOrderCase{"EURUSD", "eurusd"},
+                    NameOrderCase{"US500.CASH", "US500CASH"},
+                    // Bytes 0x80-0xFF are negative: a Cyrillic continuation comes before the
+                    // shorter name, which comes before any ASCII continuation.
+                    NameOrderCase{"ABЖ", "AB"}, NameOrderCase{"AB", "ABC"},
+                    NameOrderCase{"Сбербанк", "#AAPL"}, NameOrderCase{"Газпром", "AUDCAD"},
+                    NameOrderCase{"Яндекс", "1INCH"}, NameOrderCase{"\x80", "\xFF"},
+                    NameOrderCase{"\xFF", "\x01"}, NameOrderCase{"\xFF", ""}, NameOrderCase{"", "A"},
+                    NameOrderCase{std::string(127, 'A'), std::string(128, 'A')},
+                    NameOrderCase{std::string(127, 'A') + "B", std::string(127, 'A') + "C"}));
+
+TEST(SymbolName, EndsAtTheNulOrAtTheRecordsEnd) {
+    EXPECT_EQ(SymbolName(MakeRecord("EURUSD", 1)), "EURUSD");
+    EXPECT_EQ(SymbolName(MakeRecord("", 1)), "");
+    EXPECT_EQ(SymbolName(MakeRecord(std::string(200, 'X'), 1)), std::string(128, 'X'));
+    EXPECT_EQ(NameByte(MakeRecord(std::string(200, 'X'), 1), 128), '\0');
+}
+
+TEST(SymbolName, RecordsWithoutNulAreEqualOnlyWhenAllTheirBytesAre) {
+    const std::string full(128, 'Q');
+    EXPECT_EQ(CompareSymbolNames(MakeRecord(full, 1), MakeRecord(full, 2)), 0);
+    EXPECT_LT(CompareSymbolNames(MakeRecord(full.substr(0, 127) + "P", 1), MakeRecord(full, 2)), 0);
+}
+
+// ---- The selection, pass by pass --------------------------------------------------------------
+
+TEST(Selection, WorkedExampleMakesExactlyItsPasses) {
+    const SymbolList file = MakeRecords({"GBPUSD", "EURUSD", "EURGBP"});
+    const Ordered result = Order(file, true);
+    const std::string expected = kStepHeader +
+                                 "|  0|      GBPUSD|  G|  0|      GBPUSD|  G|  0|\n"
+                                 "|  0|      GBPUSD|  G|  1|      EURUSD|  E|  0|\n"
+                                 "|  0|      EURUSD|  U|  1|      EURUSD|  U|  1|\n"
+                                 "|  0|      EURUSD|  E|  2|      EURGBP|  E|  0|\n"
+                                 "|  0|      EURUSD|  U|  2|      EURGBP|  U|  1|\n"
+                                 "|  0|      EURUSD|  R|  2|      EURGBP|  R|  2|\n"
+                                 "|  0|      EURUSD|  U|  2|      EURGBP|  G|  3|\n"
+                                 "|  0|      EURGBP|  B|  2|      EURGBP|  B|  4|\n" +
+                                 kStepHeader +
+                                 "|  1|      GBPUSD|  G|  0|      GBPUSD|  G|  0|\n"
+                                 "|  1|      GBPUSD|  G|  1|      EURUSD|  E|  0|\n"
+                                 "|  1|      EURUSD|  U|  1|      EURUSD|  U|  1|\n" +
+                                 kStepHeader + "|  2|      GBPUSD|  G|  0|      GBPUSD|  G|  0|\n" + kOrderingFoot;
+    EXPECT_EQ(result.trace, expected);
+    EXPECT_EQ(RecordBytes(result.records), RecordBytes({file[2], file[1], file[0]}));
+    EXPECT_TRUE(result.workingEmptied);
+}
+
+TEST(Selection, NoRecordsWritesOnlyTheFoot) {
+    for (const bool trace : {false, true}) {
+        const Ordered result = Order({}, trace);
+        EXPECT_TRUE(result.records.empty());
+        EXPECT_EQ(result.trace, trace ? kOrderingFoot : "");
+    }
+}
+
+TEST(Selection, OneRecordIsComparedWithItselfOnce) {
+    const SymbolList file = MakeRecords({"XAUUSD"});
+    const Ordered result = Order(file, true);
+    EXPECT_EQ(result.trace, kStepHeader + "|  0|      XAUUSD|  X|  0|      XAUUSD|  X|  0|\n" + kOrderingFoot);
+    EXPECT_EQ(RecordBytes(result.records), RecordBytes(file));
+    EXPECT_TRUE(result.workingEmptied);
+}
+
+TEST(Selection, EqualNamesKeepFileOrderAndEveryStepPassesOverThemAll) {
+    const SymbolList file = MakeRecords({"EURUSD", "EURUSD", "EURUSD", "EURUSD"});
+    std::string expected;
+    for (std::uint32_t step = 0; step < file.size(); ++step) {
+        expected += kStepHeader;
+        for (std::size_t position = 0; position < file.size() - step; ++position)
+            expected += "|  " + std::to_string(step) + "|      EURUSD|  E|  " + std::to_string(position) +
+                        "|      EURUSD|  E|  0|\n";
+    }
+    expected += kOrderingFoot;
+    for (const bool trace : {false, true}) {
+        const Ordered result = Order(file, trace);
+        EXPECT_EQ(RecordBytes(result.records), RecordBytes(file)) << "trace " << trace;
+        if (trace) {
+            EXPECT_EQ(result.trace, expected);
+        }
+    }
+}
+
+// ---- Both ways of ordering give the same records ------------------------------------------------
+
+// The name order written out plainly: the name's bytes up to the NUL (at most 128), the NUL
+// itself, each byte compared as a signed char.
+std::vector<signed char> OracleKey(const SymbolRecord& record) {
+    std::vector<signed char> key;
+    for (std::size_t offset = 0; offset < kSymbolRecordSize && record.bytes[offset] != '\0'; ++offset)
+        key.push_back(static_cast<signed char>(record.bytes[offset]));
+    key.push_back(0);
+    return key;
+}
+
+SymbolList OracleOrder(const SymbolList& file) {
+    SymbolList sorted = file;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const SymbolRecord& a, const SymbolRecord& b) {
+        return OracleKey(a) < OracleKey(b);
+    });
+    return sorted;
+}
+
+class RecordSets {
+public:
+    explicit RecordSets(std::uint32_t seed) : random_(seed) {}
+
+    // Short names over few letters, so that duplicates and prefixes are common, with high bytes,
+    // and now and then a record with no NUL at all, close to another one.
+    SymbolList Random() {
+        SymbolList records(Below(41));
+        std::uint8_t tag = 0;
+        for (SymbolRecord& record : records) record = MakeRecord(RandomName(), ++tag);
+        return records;
+    }
+
+private:
+    std::size_t Below(std::size_t limit) { return std::uniform_int_distribution<std::size_t>(0, limit - 1)(random_); }
+
+    std::string RandomName() {
+        static const std::string letters = "EUR.m#\x80\xC0\xE0\xFF";
+        if (Below(12) == 0) {
+            std::string full(128, 'Z');
+            full[Below(2) ? 127 : Below(128)] = letters[Below(letters.size())];
+            return full;
+        }
+        std::string name(Below(9), ' ');
+        for (char& letter : name) letter = letters[Below(letters.size())];
+        return name;
+    }
+
+    std::mt19937 random_;
+};
+
+void ExpectBothWaysAgree(const SymbolList& file) {
+    const Ordered merged = Order(file, false);
+    const Ordered selected = Order(file, true);
+    ASSERT_EQ(RecordBytes(merged.records), RecordBytes(selected.records));
+    ASSERT_EQ(RecordBytes(merged.records), RecordBytes(OracleOrder(file)));
+    ASSERT_TRUE(merged.workingEmptied);
+    ASSERT_TRUE(selected.workingEmptied);
+}
+
+TEST(BothWays, AgreeOnRandomRecordSets) {
+    RecordSets sets(20240601);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ExpectBothWaysAgree(sets.Random());
+    }
+}
+
+TEST(BothWays, AgreeOnSortedReversedAndEqualSets) {
+    SymbolList sorted;
+    for (std::uint8_t tag = 0; tag < 67; ++tag) sorted.push_back(MakeRecord(std::string(tag % 23, 'A'), tag));
+    sorted = OracleOrder(sorted);
+    SymbolList reversed(sorted.rbegin(), sorted.rend());
+    SymbolList equal;
+    for (std::uint8_t tag = 0; tag < 33; ++tag) equal.push_back(MakeRecord("EURUSD", tag));
+    for (const SymbolList& file : {sorted, reversed, equal}) {
+        SCOPED_TRACE(file.size());
+        ExpectBothWaysAgree(file);
+    }
+    EXPECT_EQ(RecordBytes(Order(sorted, false).records), RecordBytes(sorted));
+}
+
+}  // namespace
