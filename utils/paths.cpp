@@ -9,15 +9,10 @@ namespace Utils {
 namespace {
 
 constexpr std::size_t kShortestPath = 2;
-constexpr DWORD kLongestPath = MAX_PATH;  // 260 bytes: the zero byte of MAX_PATH is not counted
+// A path may fill all of MAX_PATH, though the system keeps one of its bytes for the zero byte.
+constexpr DWORD kLongestPath = MAX_PATH;
 
 bool EndsWithBackslash(const std::string& path) { return !path.empty() && path.back() == '\\'; }
-
-// The bytes after the last backslash, or the whole path when it has none.
-std::string NamePart(const std::string& path) {
-    const std::size_t backslash = path.rfind('\\');
-    return backslash == std::string::npos ? path : path.substr(backslash + 1);
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ std::string GetLastComponent(const std::string& path) {
 }
 
 std::string GetNameNoExtension(const std::string& path) {
-    const std::string name = NamePart(path);
+    const std::string name = path.substr(GetFolderPart(path).size());
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }

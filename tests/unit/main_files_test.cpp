@@ -9,7 +9,6 @@
 #include "platform/fault.h"
 #include "platform/sys.h"
 #include "support/temp_tree.h"
-#include "utils/error_text.h"
 #include "utils/paths.h"
 
 namespace {
@@ -50,8 +49,9 @@ TEST_F(GetListTest, ListsTheSubFoldersInSearchOrderAndSkipsFiles) {
     tree_.MakeFolder("B");
     tree_.MakeFolder("A");
     tree_.MakeFile("c.txt", "");
-    EXPECT_EQ(Utils::MainFiles::GetList(Pattern(), list_), 2u);
-    EXPECT_EQ(Names(list_), (std::vector<std::string>{"A", "B"}));
+    tree_.MakeFolder(".hidden");  // hidden by its name under Wine and in the Linux build
+    EXPECT_EQ(Utils::MainFiles::GetList(Pattern(), list_), 3u);
+    EXPECT_EQ(Names(list_), (std::vector<std::string>{".hidden", "A", "B"}));
     for (const Utils::FolderEntry& entry : list_) EXPECT_NE(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
