@@ -1,0 +1,67 @@
+#include "errors.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "path_map.h"
+
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+struct ErrnoRow {
+    int error;
+    DWORD code;
+};
+
+// ENOENT is absent: on a path it means 2 or 3 (MissingEntryError), without one a missing folder.
+constexpr ErrnoRow errnoRows[] = {
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EPERM, ERROR_ACCESS_DENIED},
+    {EISDIR, ERROR_ACCESS_DENIED},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EROFS, ERROR_WRITE_PROTECT},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {ENOSPC, ERROR_DISK_FULL},
+    {EDQUOT, ERROR_DISK_FULL},
+    {EFBIG, ERROR_DISK_FULL},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {EIO, ERROR_IO_DEVICE},
+    {EEXIST, ERROR_FILE_EXISTS},
+    // Only the layer's non-blocking flock can give it: another opener holds the file.
+    {EWOULDBLOCK, ERROR_SHARING_VIOLATION},
+};
+
+}  // namespace
+
+DWORD GetLastError() { return lastError; }
+
+void SetLastError(DWORD code) { lastError = code; }
+
+namespace Linux {
+
+DWORD ErrorFromErrno(int error) {
+    for (const ErrnoRow& row : errnoRows)
+        if (row.error == error) return row.code;
+    if (error == ENOENT) return ERROR_PATH_NOT_FOUND;
+    return ERROR_GEN_FAILURE;
+}
+
+void SetLastErrorFromErrno() { ::SetLastError(ErrorFromErrno(errno)); }
+
+void SetLastErrorFromErrno(const std::string& fileSystemPath) {
+    ::SetLastError(errno == ENOENT ? MissingEntryError(fileSystemPath) : ErrorFromErrno(errno));
+}
+
+DWORD MissingEntryError(const std::string& fileSystemPath) {
+    struct stat parent {};
+    const bool parentIsFolder = ::stat(FolderOf(fileSystemPath).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
+    return parentIsFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace Linux

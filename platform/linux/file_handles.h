@@ -1,0 +1,25 @@
+// The handles that CreateFileA gives out, each standing for one open file descriptor. Handle
+// values are multiples of 4 and never 0 or INVALID_HANDLE_VALUE, as on Windows. Only handles
+// in this table are valid, so a stale handle never reaches a descriptor that someone else (a
+// stream, another library) has been given since.
+#pragma once
+
+#include <optional>
+
+#include "win32_api.h"
+
+namespace Linux {
+
+struct OpenFile {
+    int descriptor;
+    bool canRead;
+    bool canWrite;
+};
+
+HANDLE AddFile(const OpenFile& file);
+// The file behind a handle; none for a handle that is not open.
+std::optional<OpenFile> FindFile(HANDLE handle);
+// Takes the file out of the table, for closing.
+std::optional<OpenFile> RemoveFile(HANDLE handle);
+
+}  // namespace Linux

@@ -1,0 +1,40 @@
+// Message boxes on Linux are written to standard error, which FreeConsole leaves in place:
+//
+//   [caption] (error)
+//   the text, line by line
+//   <empty line>
+//
+// The mark after the caption names the box's icon; a box without an icon has none.
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "transcode.h"
+#include "win32_api.h"
+
+namespace {
+
+std::string_view IconMark(UINT style) {
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR: return " (error)";
+    case MB_ICONQUESTION: return " (question)";
+    case MB_ICONWARNING: return " (warning)";
+    case MB_ICONINFORMATION: return " (information)";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+// Nobody can close the box, so it returns at once, as if OK had been pressed.
+int MessageBoxTimeoutA(HWND, LPCSTR text, LPCSTR caption, UINT style, WORD, DWORD) {
+    // Windows titles a box without a caption "Error".
+    std::string box = std::string("[") + (caption ? caption : "Error") + "]";
+    box.append(IconMark(style));
+    box += '\n';
+    box += text ? text : "";
+    box += "\n\n";
+    Linux::WriteAll(STDERR_FILENO, Linux::ForDescriptor(STDERR_FILENO, box));
+    return IDOK;
+}

@@ -1,0 +1,46 @@
+#include "../native.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "path_map.h"
+
+namespace Native {
+namespace {
+
+int ReadOneByte() {
+    unsigned char byte = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(STDIN_FILENO, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    return got == 1 ? byte : -1;
+}
+
+}  // namespace
+
+// A key press on a terminal: one byte, not echoed, without waiting for a line.
+int ReadKey() {
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return ReadOneByte();
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    const int key = ReadOneByte();
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return key;
+}
+
+// A word written the Linux way, with '/', becomes the program's backslash path; any other word
+// is already one.
+std::string FolderWordToPath(const char* word) {
+    const std::string text = word;
+    if (text.find('/') == std::string::npos) return text;
+    return Linux::ProgramPath(text);
+}
+
+}  // namespace Native
