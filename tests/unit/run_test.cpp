@@ -1,0 +1,219 @@
+#include "app/run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/sys.h"
+#include "support/current_folder.h"
+#include "support/platform_texts.h"
+#include "support/recorder.h"
+#include "support/symbol_records.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+const std::string kStartBanner =
+    "==== START ====================================== Quovalinder ====================================== START ====";
+const std::string kEndBanner =
+    "==== END ======================================== Quovalinder ======================================== END ====";
+const std::string kPrompt = "Для продолжения нажать на \"ENTER\".";
+const std::string kNotInTerminal = "Приложение находится не в каталогах терминала МТ4.";
+constexpr unsigned kErrorStyle = 0x52010;
+const Testing::Box kClosingNotice{"Сортировка закончена.", "Quovalinder", 0x52040};
+
+int RunWith(const std::vector<std::string>& words) {
+    std::vector<std::string> storage{"quovalinder"};
+    storage.insert(storage.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : storage) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return RunProgram(static_cast<int>(storage.size()), argv.data());
+}
+
+Testing::Box ErrorBox(const std::string& text) { return {text, "Quovalinder.exe", kErrorStyle}; }
+
+struct ModeCase {
+    std::vector<std::string> words;
+    bool trace;
+};
+
+void PrintTo(const ModeCase& mode, std::ostream* stream) {
+    *stream << (mode.words.empty() ? "(no word)" : "\"" + mode.words[0] + "\"");
+}
+
+class ModeTest : public testing::TestWithParam<ModeCase> {};
+
+// The run starts from the current folder, a foreign one, so that every mode ends the same way.
+TEST_P(ModeTest, TheModeWordDecidesTheConsole) {
+    Testing::TempTree tree;
+    tree.MakeFolder("Elsewhere");
+    const Testing::CurrentFolderGuard inElsewhere(tree.Native("Elsewhere"));
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith(GetParam().words), 0);
+
+    const Testing::SystemRecord& record = recorder.Record();
+    EXPECT_EQ(record.titles, std::vector<std::string>{"Quovalinder"});
+    EXPECT_EQ(record.boxes, std::vector<Testing::Box>{ErrorBox(kNotInTerminal)});
+    if (GetParam().trace) {
+        EXPECT_EQ(record.freeConsoles, 0);
+        EXPECT_EQ(record.keyReads, 2);
+        EXPECT_EQ(record.codePages, std::vector<unsigned>{1251});
+        EXPECT_EQ(record.windowSearches, std::vector<std::string>{"ConsoleWindowClass|Quovalinder"});
+        EXPECT_EQ(record.topmostCalls, 1);
+        EXPECT_TRUE(recorder.Output().starts_with(kStartBanner + "\n" + kPrompt + "\n"));
+        EXPECT_NE(recorder.Output().find("\n\"" + tree.Path("Elsewhere") + "\"\n"), std::string::npos);
+        EXPECT_TRUE(recorder.Output().ends_with("\n" + kEndBanner + "\n"));
+    } else {
+        EXPECT_EQ(record.freeConsoles, 1);
+        EXPECT_EQ(record.keyReads, 0);
+        EXPECT_TRUE(record.codePages.empty());
+        EXPECT_TRUE(record.windowSearches.empty());
+        EXPECT_EQ(record.topmostCalls, 0);
+        EXPECT_EQ(recorder.Output(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ModeTest,
+                         testing::Values(ModeCase{{"debug"}, true}, ModeCase{{"Debug"}, true},
+                                         ModeCase{{"DEBUG"}, true}, ModeCase{{"debugX"}, true},
+                                         ModeCase{{"XDEBUG"}, false}, ModeCase{{"DEBU"}, false},
+                                         ModeCase{{""}, false}, ModeCase{{}, false}));
+
+// A failure of each kind the run tells apart, each brought about by its real cause.
+struct FailureCase {
+    const char* title;
+    void (*makeTree)(Testing::TempTree&);
+    const char* start;
+    std::optional<Fault::Plan> fault;
+    std::string (*expectedText)(const Testing::TempTree&);
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* stream) { *stream << failure.title; }
+
+const FailureCase kFailures[] = {
+    {"fixed text (char*)", [](Testing::TempTree& tree) { tree.MakeFolder("Elsewhere"); }, "Elsewhere", std::nullopt,
+     [](const Testing::TempTree&) { return kNotInTerminal; }},
+    {"library text (string)", [](Testing::TempTree& tree) { tree.MakeFolder("MetaTrader 4\\config"); },
+     "MetaTrader 4", std::nullopt,
+     [](const Testing::TempTree& tree) {
+         const DWORD code = Testing::SearchError(tree.Path("MetaTrader 4") + "\\history\\*");
+         return "\nОшибка в методе \"Utils::MainFiles::GetList()\".\nНе получен системный дескриптор поиска.\n"
+                "\nLast Error " +
+                std::to_string(code) + ".\n" + Testing::SystemMessage(code) + "\n";
+     }},
+    {"anything else (no memory for the records)",
+     [](Testing::TempTree& tree) {
+         tree.MakeFolder("history\\Alpha");
+         tree.MakeFile("history\\Alpha\\symbols.sel", Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"})));
+     },
+     "history", Fault::Plan{.call = Fault::Call::Allocate, .nth = 1, .error = ERROR_NOT_ENOUGH_MEMORY},
+     [](const Testing::TempTree&) { return std::string("Неизвестная ошибка."); }},
+};
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, OneErrorBoxThenTheEndStep) {
+    const FailureCase& failure = GetParam();
+    for (const char* mode : {"plain", "debug"}) {
+        SCOPED_TRACE(mode);
+        Testing::TempTree tree;
+        failure.makeTree(tree);
+        const std::string expectedText = failure.expectedText(tree);
+        const Testing::SystemRecorder recorder;
+
+        if (failure.fault) Fault::Arm(*failure.fault);
+        const int status = RunWith({mode, tree.Path(failure.start)});
+        Fault::Disarm();
+
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{ErrorBox(expectedText)});
+        const bool trace = std::string(mode) == "debug";
+        EXPECT_EQ(recorder.Record().keyReads, trace ? 2 : 0);
+        EXPECT_EQ(recorder.Output().ends_with("\n" + kEndBanner + "\n"), trace);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailureTest, testing::ValuesIn(kFailures));
+
+// A terminal whose two server folders each hold a file in reverse order.
+class SuccessfulRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* server : {"Alpha", "Beta"}) tree_.MakeFolder(Folder(server));
+        tree_.MakeFile(File("Alpha"), Testing::SymbolFileBytes(alpha_));
+        tree_.MakeFile(File("Beta"), Testing::SymbolFileBytes(beta_));
+        tree_.MakeFolder("Elsewhere");
+    }
+
+    static std::string Folder(const std::string& server) { return "MetaTrader 4\\history\\" + server; }
+    static std::string File(const std::string& server) { return Folder(server) + "\\symbols.sel"; }
+
+    void ExpectEveryFileSorted() const {
+        EXPECT_EQ(tree_.ReadFile(File("Alpha")), Testing::SymbolFileBytes({alpha_[1], alpha_[0]}));
+        EXPECT_EQ(tree_.ReadFile(File("Beta")), Testing::SymbolFileBytes({beta_[1], beta_[0]}));
+    }
+
+    Testing::TempTree tree_;
+    const SymbolList alpha_ = Testing::MakeRecords({"GBPUSD", "EURUSD"});
+    const SymbolList beta_ = Testing::MakeRecords({"USDJPY", "AUDCAD"});
+};
+
+TEST_F(SuccessfulRunTest, APlainRunSortsEveryServerFolderAndShowsOnlyTheClosingNotice) {
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"plain", tree_.Path("MetaTrader 4")}), 0);
+
+    ExpectEveryFileSorted();
+    EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+    EXPECT_EQ(recorder.Record().keyReads, 0);
+    EXPECT_EQ(recorder.Output(), "");
+}
+
+TEST_F(SuccessfulRunTest, WordsAfterTheFolderAreIgnored) {
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"plain", tree_.Path("MetaTrader 4"), tree_.Path("Elsewhere"), "debug"}), 0);
+
+    ExpectEveryFileSorted();
+    EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+    EXPECT_EQ(recorder.Output(), "");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+TEST(TraceRunTest, WritesTheWholeRunToTheConsole) {
+    Testing::TempTree tree;
+    tree.MakeFolder("history\\Alpha");
+    const std::string history = tree.Path("history");
+    const std::string file = history + "\\Alpha\\symbols.sel";
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"debug", history}), 0);
+
+    EXPECT_EQ(recorder.Output(),
+              kStartBanner + "\n" + kPrompt + "\n" +
+                  "Путь к текущему каталогу:\n\"" + history + "\"\n"
+                  "Контроллируем наличие файла \"symbols.sel\" в текущем каталоге.\n"
+                  "Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.\n"
+                  "\n" + std::string(111, '=') + "\nТекущий файл:\n" + file + "\n"
+                  "\nФайл не найден по пути:\n\"" + file + "\"\n\n\n" +
+                  kEndBanner + "\n");
+    const std::vector<std::string> lines = Lines(recorder.Output());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().size(), 111u);
+    EXPECT_EQ(lines.back().size(), 111u);
+    EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+}
+
+}  // namespace
