@@ -13,21 +13,28 @@ namespace Utils {
 
 class FileHdd : public virtual Base {
 public:
+    static constexpr std::uint32_t DefaultDesiredAccess = 0xC0000000;  // read and write
+    static constexpr std::uint32_t DefaultFlagsAndAttributes = 0x80;   // a normal file
+    static constexpr std::uint32_t DefaultShareMode = 3;               // others may read and write
+
     FileHdd() = default;
+    // Closes the held file when AutoClose is set. A failed close is only written to the console.
     ~FileHdd() override;
 
     // Re-initialises the object for a file given by path, by an open handle, or both. Closes the
     // held file first when AutoClose is set.
-    void Init(const std::string& path, HANDLE handle, bool autoClose);
+    void Init(std::string path, HANDLE handle, bool autoClose);
 
     // Opens path with the object's access, sharing, flags and template. Returns the handle, or 0
     // when the open failed without a recorded error; the caller stores it in Handle.
     HANDLE PrimeCreate(const std::string& path, std::uint32_t disposition);
+    // The Windows name of a creation disposition, "UNKNOWN" for a value that has none.
     static std::string DispositionName(std::uint32_t disposition);
 
     // Throws (after writing it to the console) the missing-handle text when handle is 0.
     void CheckHandle(HANDLE handle, const std::string& operationName) const;
 
+    // The workers close the file before throwing, except Size, which leaves it open.
     std::uint32_t Size(HANDLE handle);
     std::uint32_t Size32();
     std::uint64_t PrimeSetPointer(HANDLE handle, std::int32_t distance, std::uint32_t moveMethod);
@@ -36,12 +43,13 @@ public:
     std::uint32_t Read(void* buffer, std::uint32_t byteCount);
     std::uint32_t PrimeWrite(HANDLE handle, const void* buffer, std::uint32_t byteCount);
     std::uint32_t Write(const void* buffer, std::uint32_t byteCount);
+    // Does nothing for handle 0; Handle becomes 0 when it is the handle closed.
     void Close(HANDLE handle);
 
     bool AutoClose = true;
-    std::uint32_t DesiredAccess = 0xC0000000;
-    std::uint32_t FlagsAndAttributes = 0x80;
-    std::uint32_t ShareMode = 3;
+    std::uint32_t DesiredAccess = DefaultDesiredAccess;
+    std::uint32_t FlagsAndAttributes = DefaultFlagsAndAttributes;
+    std::uint32_t ShareMode = DefaultShareMode;
     HANDLE Handle = nullptr;
     HANDLE TemplateFile = nullptr;
     std::string Extension;
@@ -52,6 +60,13 @@ public:
 
 private:
     void Reset();
+    void CloseOwnHandle();
+    void DerivePathParts();
+    std::string WorkerFailureText(const std::string& header, const std::string& what,
+                                  std::uint32_t error) const;
+    [[noreturn]] void CloseAndThrow(HANDLE handle, const std::string& text);
+    struct Transfer;
+    std::uint32_t MoveInPieces(HANDLE handle, std::uint32_t byteCount, const Transfer& transfer);
 };
 
 }  // namespace Utils
