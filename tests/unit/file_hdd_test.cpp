@@ -132,6 +132,17 @@ TEST_F(FileHddTest, DerivesThePartsOfThePath) {
     }
 }
 
+TEST_F(FileHddTest, ReinitFromItsOwnPathKeepsThatPath) {
+    FileHdd file;
+    Open(file);
+
+    file.Init(file.Path, nullptr, true);
+
+    EXPECT_EQ(file.Path, path);
+    EXPECT_EQ(file.FileName, "symbols.sel");
+    EXPECT_EQ(Sys::OpenFiles(), openBefore);
+}
+
 TEST_F(FileHddTest, InitWithAnInvalidPathThrowsAndLeavesTheObjectAsItWas) {
     FileHdd file;
     Open(file);
