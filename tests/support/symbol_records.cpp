@@ -34,4 +34,9 @@ std::string SymbolFileBytes(const SymbolList& records, std::string_view remainde
     return bytes;
 }
 
+void MakeSymbolFile(const TempTree& tree, const std::string& folder, const std::string& bytes) {
+    tree.MakeFolder(folder);
+    tree.MakeFile(folder + "\\symbols.sel", bytes);
+}
+
 }  // namespace Testing

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/symbol_record.h"
+#include "temp_tree.h"
 
 namespace Testing {
 
@@ -20,5 +21,8 @@ SymbolList MakeRecords(std::initializer_list<std::string_view> names);
 std::string RecordBytes(const SymbolList& records);
 // A whole symbols.sel: the version-400 header, the records, then the remainder.
 std::string SymbolFileBytes(const SymbolList& records, std::string_view remainder = {});
+
+// Makes the folder in the tree, with a symbols.sel holding bytes.
+void MakeSymbolFile(const TempTree& tree, const std::string& folder, const std::string& bytes);
 
 }  // namespace Testing

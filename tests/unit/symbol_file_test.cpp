@@ -1,0 +1,147 @@
+#include "app/symbol_file.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/sys.h"
+#include "support/recorder.h"
+#include "support/symbol_records.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+using Testing::MakeRecords;
+using Testing::MakeSymbolFile;
+using Testing::SymbolFileBytes;
+
+// File order: 1 GBPUSD, 2 EURUSD, 3 #AAPL, 4 EURUSDm, 5 EURUSD.m, 6 a Cyrillic name, 7 EURUSD again.
+const SymbolList kMixed = MakeRecords({"GBPUSD", "EURUSD", "#AAPL", "EURUSDm", "EURUSD.m", "Сбербанк", "EURUSD"});
+const SymbolList kMixedSorted = {kMixed[5], kMixed[2], kMixed[1], kMixed[6], kMixed[4], kMixed[3], kMixed[0]};
+
+const SymbolList kThree = MakeRecords({"USDJPY", "AUDCAD", "GOLD"});
+const SymbolList kThreeSorted = {kThree[1], kThree[2], kThree[0]};
+
+// A plan that never strikes: arming it only restarts the call counts.
+const Fault::Plan kCountOnly = {.call = Fault::Call::CloseHandle, .nth = 1000000};
+
+class SymbolFileTest : public testing::Test {
+protected:
+    ~SymbolFileTest() override { Fault::Disarm(); }
+
+    void Sort(const std::string& name) { SortSymbolFile(tree_.Path(name), false, file_, working_, ordered_); }
+
+    std::string Content(const std::string& name) const { return tree_.ReadFile(name + "\\symbols.sel"); }
+
+    Testing::TempTree tree_;
+    Testing::SystemRecorder recorder_;
+    Utils::FileHdd file_;
+    SymbolList working_;
+    SymbolList ordered_;
+};
+
+TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
+    for (std::size_t remainderSize = 0; remainderSize < kSymbolRecordSize; ++remainderSize) {
+        SCOPED_TRACE(remainderSize);
+        const std::string remainder(remainderSize, static_cast<char>(0xA0 + remainderSize % 16));
+        const std::string folder = "S" + std::to_string(remainderSize);
+        MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixed, remainder));
+        Sort(folder);
+        ASSERT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, remainder));
+    }
+    EXPECT_EQ(recorder_.Output(), "");
+}
+
+TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsARecordPerReadAndOneWrite) {
+    MakeSymbolFile(tree_, "S", SymbolFileBytes(kMixedSorted, "tail"));
+    Fault::Arm(kCountOnly);
+    Sort("S");
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u);
+    EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
+    EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 2u);
+    EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), kMixed.size());
+    EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 1u);
+    EXPECT_EQ(Content("S"), SymbolFileBytes(kMixedSorted, "tail"));
+}
+
+// Shorter than its header, a file would wrap the record count to 33554431; it holds no records.
+TEST_F(SymbolFileTest, AFileWithoutAWholeRecordIsLeftAsItIs) {
+    for (const std::size_t size : {0u, 1u, 3u, 4u, 5u, 131u}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = std::string("\x90\x01\x00\x00", 4).substr(0, size) +
+                                  std::string(size > 4 ? size - 4 : 0, 'r');
+        const std::string folder = "S" + std::to_string(size);
+        MakeSymbolFile(tree_, folder, bytes);
+        Fault::Arm(kCountOnly);
+        Sort(folder);
+        EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), 0u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
+        EXPECT_EQ(Content(folder), bytes);
+        EXPECT_TRUE(working_.empty());
+        EXPECT_TRUE(ordered_.empty());
+    }
+}
+
+TEST_F(SymbolFileTest, OneFileObjectServesEveryFolderAndFoldersWithoutTheFileArePassedOver) {
+    MakeSymbolFile(tree_, "A", SymbolFileBytes(kMixed, "x"));
+    tree_.MakeFolder("B");
+    tree_.MakeFolder("C\\symbols.sel");
+    MakeSymbolFile(tree_, "D", SymbolFileBytes(kThree));
+    const std::uint32_t openBefore = Sys::OpenFiles();
+    for (const std::string name : {"A", "B", "C", "D"}) Sort(name);
+    EXPECT_EQ(Content("A"), SymbolFileBytes(kMixedSorted, "x"));
+    EXPECT_EQ(Content("D"), SymbolFileBytes(kThreeSorted));
+    // Each Init closed the file before; the last one stays open until the object goes.
+    EXPECT_EQ(Sys::OpenFiles(), openBefore + 1);
+    EXPECT_EQ(file_.Path, tree_.Path("D\\symbols.sel"));
+}
+
+struct FailureCase {
+    const char* what;
+    Fault::Plan plan;
+    bool thrownAsText;  // otherwise an allocation failure
+};
+
+class FailureInTheSecondFolder : public SymbolFileTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureInTheSecondFolder, LeavesItAndTheThirdUntouched) {
+    // The second file is the largest, so that its lists must grow.
+    MakeSymbolFile(tree_, "1", SymbolFileBytes(kThree));
+    MakeSymbolFile(tree_, "2", SymbolFileBytes(kMixed, "rest"));
+    MakeSymbolFile(tree_, "3", SymbolFileBytes(kThree));
+    bool thrownAsText = false;
+    bool thrownOtherwise = false;
+    try {
+        Sort("1");
+        Fault::Arm(GetParam().plan);
+        for (const std::string name : {"2", "3"}) Sort(name);
+    } catch (const std::string&) {
+        thrownAsText = true;
+    } catch (const std::bad_alloc&) {
+        thrownOtherwise = true;
+    }
+    EXPECT_TRUE(Fault::Fired());
+    EXPECT_EQ(thrownAsText, GetParam().thrownAsText);
+    EXPECT_EQ(thrownOtherwise, !GetParam().thrownAsText);
+    EXPECT_EQ(Content("1"), SymbolFileBytes(kThreeSorted));
+    EXPECT_EQ(Content("2"), SymbolFileBytes(kMixed, "rest"));
+    EXPECT_EQ(Content("3"), SymbolFileBytes(kThree));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailureInTheSecondFolder,
+    testing::Values(
+        FailureCase{"open", {.call = Fault::Call::CreateFileA, .nth = 1, .error = 32}, true},
+        FailureCase{"size", {.call = Fault::Call::GetFileSize, .nth = 1, .error = 5}, true},
+        FailureCase{"first position", {.call = Fault::Call::SetFilePointer, .nth = 1, .error = 87}, true},
+        FailureCase{"third read", {.call = Fault::Call::ReadFile, .nth = 3, .error = 23}, true},
+        FailureCase{"short read", {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},
+        FailureCase{"lists", {.call = Fault::Call::Allocate, .nth = 1}, false},
+        FailureCase{"second position", {.call = Fault::Call::SetFilePointer, .nth = 2, .error = 87}, true},
+        FailureCase{"write", {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true}),
+    [](const testing::TestParamInfo<FailureCase>& fault) { return "Fault" + std::to_string(fault.index); });
+
+}  // namespace
