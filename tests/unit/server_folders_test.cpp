@@ -12,30 +12,25 @@
 #include "support/platform_texts.h"
 #include "support/recorder.h"
 #include "support/temp_tree.h"
+#include "support/thrown.h"
 
 namespace {
 
 const std::string kNotInTerminal = "Приложение находится не в каталогах терминала МТ4.";
 const std::string kNoServerFolders = "Отсутствуют каталоги серверов.";
 
-// How one discovery ended: the folders it returned, or the text it threw and the form it threw.
+// How one discovery ended: the folders it returned, or what it threw and in which form.
 struct Outcome {
     ServerFolderList folders;
-    std::string charPointerText;
-    std::string stringText;
+    Testing::Thrown thrown;
 };
 
 Outcome Discover(const std::optional<std::string>& folderWord, bool trace = false) {
     DiscoveryTexts texts;
     Utils::FolderList listing;
     Outcome outcome;
-    try {
-        outcome.folders = FindServerFolders(folderWord, trace, texts, listing);
-    } catch (char* text) {
-        outcome.charPointerText = text;
-    } catch (std::string& text) {
-        outcome.stringText = text;
-    }
+    outcome.thrown =
+        Testing::CatchThrown([&] { outcome.folders = FindServerFolders(folderWord, trace, texts, listing); });
     return outcome;
 }
 
@@ -47,31 +42,31 @@ struct LayoutCase {
     std::vector<std::string> files;
     std::string start;                  // relative to the tree; a trailing backslash is kept
     std::vector<std::string> expected;  // relative to the tree
-    std::string failure;                // the char* text, when discovery refuses the folder
+    std::optional<std::string> failure;  // the char* text, when discovery refuses the folder
 };
 
 void PrintTo(const LayoutCase& layout, std::ostream* stream) { *stream << layout.title; }
 
 const LayoutCase kLayouts[] = {
-    {"server folder holding symbols.sel", {"Srv\\inner"}, {"Srv\\symbols.sel"}, "Srv", {"Srv"}, ""},
+    {"server folder holding symbols.sel", {"Srv\\inner"}, {"Srv\\symbols.sel"}, "Srv", {"Srv"}, std::nullopt},
     {"history holding symbols.sel is a server folder",
-     {"history\\Alpha"}, {"history\\symbols.sel"}, "history", {"history"}, ""},
+     {"history\\Alpha"}, {"history\\symbols.sel"}, "history", {"history"}, std::nullopt},
     {"terminal holding symbols.sel is a server folder",
-     {"MetaTrader 4\\history\\Alpha"}, {"MetaTrader 4\\symbols.sel"}, "MetaTrader 4", {"MetaTrader 4"}, ""},
+     {"MetaTrader 4\\history\\Alpha"}, {"MetaTrader 4\\symbols.sel"}, "MetaTrader 4", {"MetaTrader 4"}, std::nullopt},
     {"foreign folder holding symbols.sel is a server folder",
-     {}, {"Elsewhere\\symbols.sel"}, "Elsewhere", {"Elsewhere"}, ""},
+     {}, {"Elsewhere\\symbols.sel"}, "Elsewhere", {"Elsewhere"}, std::nullopt},
     {"history lists its sub-folders", {"history\\Alpha", "history\\Beta"}, {}, "history",
-     {"history\\Alpha", "history\\Beta"}, ""},
-    {"trailing backslash is dropped", {"history\\Alpha"}, {}, "history\\", {"history\\Alpha"}, ""},
+     {"history\\Alpha", "history\\Beta"}, std::nullopt},
+    {"trailing backslash is dropped", {"history\\Alpha"}, {}, "history\\", {"history\\Alpha"}, std::nullopt},
     {"terminal lists its history", {"MetaTrader 4\\history\\Alpha", "MetaTrader 4\\history\\Beta"}, {},
-     "MetaTrader 4", {"MetaTrader 4\\history\\Alpha", "MetaTrader 4\\history\\Beta"}, ""},
-    {"Trade anywhere in the name", {"xTradex\\history\\Alpha"}, {}, "xTradex", {"xTradex\\history\\Alpha"}, ""},
+     "MetaTrader 4", {"MetaTrader 4\\history\\Alpha", "MetaTrader 4\\history\\Beta"}, std::nullopt},
+    {"Trade anywhere in the name", {"xTradex\\history\\Alpha"}, {}, "xTradex", {"xTradex\\history\\Alpha"}, std::nullopt},
     {"a folder named symbols.sel is no file", {"history\\Alpha", "history\\symbols.sel"}, {}, "history",
-     {"history\\Alpha", "history\\symbols.sel"}, ""},
+     {"history\\Alpha", "history\\symbols.sel"}, std::nullopt},
     {"files among the server folders are ignored", {"history\\Beta"},
-     {"history\\Alpha.txt", "history\\Gamma"}, "history", {"history\\Beta"}, ""},
+     {"history\\Alpha.txt", "history\\Gamma"}, "history", {"history\\Beta"}, std::nullopt},
     {"Downloads is a server folder, downloads is not", {"history\\Downloads", "history\\downloads"}, {}, "history",
-     {"history\\Downloads"}, ""},
+     {"history\\Downloads"}, std::nullopt},
     {"History is not history", {"History\\Alpha"}, {}, "History", {}, kNotInTerminal},
     {"metatrader 4 is no terminal", {"metatrader 4\\history\\Alpha"}, {}, "metatrader 4", {}, kNotInTerminal},
     {"a server folder without the file is foreign", {"Srv\\symbols.sel"}, {}, "Srv", {}, kNotInTerminal},
@@ -103,8 +98,8 @@ TEST_P(LayoutTest, FindsTheServerFoldersOrRefuses) {
     ServerFolderList expected;
     for (const std::string& folder : layout.expected) expected.push_back(tree_.Path(folder));
     EXPECT_EQ(outcome.folders, expected);
-    EXPECT_EQ(outcome.charPointerText, layout.failure);
-    EXPECT_EQ(outcome.stringText, "");
+    EXPECT_EQ(outcome.thrown.charPointer, layout.failure);
+    EXPECT_EQ(outcome.thrown.text, std::nullopt);
     EXPECT_EQ(Sys::OpenSearches(), searchesBefore);
 }
 
@@ -120,11 +115,11 @@ TEST(FindServerFoldersTest, ATerminalWithoutHistoryEndsInTheListingFailure) {
     const Outcome outcome = Discover(tree.Path("MetaTrader 4"));
 
     EXPECT_TRUE(outcome.folders.empty());
-    EXPECT_EQ(outcome.charPointerText, "");
+    EXPECT_EQ(outcome.thrown.charPointer, std::nullopt);
+    const std::string text = outcome.thrown.text.value_or("");
     const std::string systemPart = "\nLast Error " + std::to_string(code) + ".\n" + Testing::SystemMessage(code) + "\n";
-    EXPECT_TRUE(outcome.stringText.starts_with("\nОшибка в методе \"Utils::MainFiles::GetList()\".\n"))
-        << outcome.stringText;
-    EXPECT_TRUE(outcome.stringText.ends_with(systemPart)) << outcome.stringText;
+    EXPECT_TRUE(text.starts_with("\nОшибка в методе \"Utils::MainFiles::GetList()\".\n")) << text;
+    EXPECT_TRUE(text.ends_with(systemPart)) << text;
 }
 
 TEST(FindServerFoldersTest, ARelativeWordStartsFromTheCurrentFolder) {
@@ -152,7 +147,7 @@ TEST(FindServerFoldersTest, AnEmptyStartFolderIsRefusedWithoutAnySearch) {
         const std::uint64_t searches = Fault::Calls(Fault::Call::FindFirstFileA);
         Fault::Disarm();
 
-        EXPECT_EQ(outcome.charPointerText, kNotInTerminal);
+        EXPECT_EQ(outcome.thrown.charPointer, kNotInTerminal);
         EXPECT_EQ(searches, 0u);
     }
 }
