@@ -1,0 +1,138 @@
+#include "expected_texts.h"
+
+#include <map>
+
+#include "config.h"
+#include "terminal_tree.h"
+
+namespace EndToEnd {
+
+std::string WithCrLf(const std::string& lines) {
+    std::string written;
+    for (char byte : lines) {
+        if (byte == '\n') written += '\r';
+        written += byte;
+    }
+    return written;
+}
+
+std::string AsWritten(const std::string& lines) { return TheConfig().windows ? WithCrLf(lines) : lines; }
+
+namespace {
+
+std::string AskSystem(unsigned code) {
+    ScratchFolder folder;
+    const std::filesystem::path text = folder.Root() / "text";
+    const std::string textWord = TheConfig().windows ? WinePath(text) : text.string();
+    RunToEnd(HelperLaunch(TheConfig().systemText, {std::to_string(code), textWord}, folder.Root()));
+    return ReadBytes(text);
+}
+
+}  // namespace
+
+std::string SystemMessage(unsigned code) {
+    static std::map<unsigned, std::string> known;
+    auto found = known.find(code);
+    if (found == known.end()) found = known.emplace(code, AskSystem(code)).first;
+    return found->second;
+}
+
+std::string SystemErrorText(unsigned code) {
+    return "\nLast Error " + std::to_string(code) + ".\n" + SystemMessage(code) + "\n";
+}
+
+Box NoticeBox() { return {"Quovalinder", "Сортировка закончена.", "information"}; }
+Box ErrorBox(const std::string& text) { return {"Quovalinder.exe", text, "error"}; }
+
+const char kNotInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
+const char kNoServerFolders[] = "Отсутствуют каталоги серверов.";
+
+std::string ListingFailure(unsigned code) {
+    return "\nОшибка в методе \"Utils::MainFiles::GetList()\".\nНе получен системный дескриптор поиска.\n" +
+           SystemErrorText(code);
+}
+
+std::string OpenFailure(const std::string& path, unsigned code) {
+    return "\nОшибка в методе \"Utils::FileHdd::PrimeCreate()\".\nНе открыт файл:\n" + path +
+           "\nВыполняемые действия с файлом: OPEN_EXISTING\n" + SystemErrorText(code) + "\n";
+}
+
+std::string SizeFailure(const std::string& path, unsigned code) {
+    return "\nОшибка в методе \"Utils::FileHdd::Size32()\".\nНе получен размер файла:\n" + path +
+           SystemErrorText(code);
+}
+
+namespace Trace {
+
+std::string Start() {
+    return "==== START ====================================== Quovalinder ====================================== START ====\n"
+           "Для продолжения нажать на \"ENTER\".\n";
+}
+
+std::string Discovery(const std::string& startFolder) {
+    return "Путь к текущему каталогу:\n\"" + startFolder +
+           "\"\nКонтроллируем наличие файла \"symbols.sel\" в текущем каталоге.\n";
+}
+
+std::string Reading() { return "Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.\n"; }
+
+std::string FolderHeader(const std::string& serverFolder) {
+    return "\n" + std::string(111, '=') + "\nТекущий файл:\n" + serverFolder + "\\symbols.sel\n";
+}
+
+std::string NotFound(const std::string& serverFolder) {
+    return "\nФайл не найден по пути:\n\"" + serverFolder + "\\symbols.sel\"\n\n\n";
+}
+
+std::string ThreeRecordFile() {
+    return R"(Размер файла "symbols.sel": 388 байт.
+В файле "symbols.sel" зарегистрировано 3 инструментов.
++----------------+
+|  ИНСТРУМЕНТЫ   |
++---+------------+
+| № |   TOOLS    |
++---+------------+
+|  0|      GBPUSD|
+|  1|      EURUSD|
+|  2|      EURGBP|
++---+------------+
+
++---------------------------------------------+
+|           СОРТИРОВКА ИНСТРУМЕНТОВ           |
++---+------------+---+---+------------+---+---+
+| № |    NEW     |smb| № |    OLD     |smb|Ltr|
++---+------------+---+---+------------+---+---+
+|  0|      GBPUSD|  G|  0|      GBPUSD|  G|  0|
+|  0|      GBPUSD|  G|  1|      EURUSD|  E|  0|
+|  0|      EURUSD|  U|  1|      EURUSD|  U|  1|
+|  0|      EURUSD|  E|  2|      EURGBP|  E|  0|
+|  0|      EURUSD|  U|  2|      EURGBP|  U|  1|
+|  0|      EURUSD|  R|  2|      EURGBP|  R|  2|
+|  0|      EURUSD|  U|  2|      EURGBP|  G|  3|
+|  0|      EURGBP|  B|  2|      EURGBP|  B|  4|
++---------------------------------------------+
+|           СОРТИРОВКА ИНСТРУМЕНТОВ           |
++---+------------+---+---+------------+---+---+
+| № |    NEW     |smb| № |    OLD     |smb|Ltr|
++---+------------+---+---+------------+---+---+
+|  1|      GBPUSD|  G|  0|      GBPUSD|  G|  0|
+|  1|      GBPUSD|  G|  1|      EURUSD|  E|  0|
+|  1|      EURUSD|  U|  1|      EURUSD|  U|  1|
++---------------------------------------------+
+|           СОРТИРОВКА ИНСТРУМЕНТОВ           |
++---+------------+---+---+------------+---+---+
+| № |    NEW     |smb| № |    OLD     |smb|Ltr|
++---+------------+---+---+------------+---+---+
+|  2|      GBPUSD|  G|  0|      GBPUSD|  G|  0|
++---+------------+---+---+------------+---+---+
+
+Файл "symbols.sel" записан с размером 384 байт.
+)";
+}
+
+std::string End() {
+    return "==== END ======================================== Quovalinder ======================================== END ====\n";
+}
+
+}  // namespace Trace
+}  // namespace EndToEnd

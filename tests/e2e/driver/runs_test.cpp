@@ -1,0 +1,178 @@
+// Whole runs of the program on terminal trees: the files after the run, the console output, the
+// message boxes and the exit status, for a successful run and for each kind of failure a user
+// meets.
+#include <gtest/gtest.h>
+
+#include "expected_texts.h"
+#include "terminal_fixture.h"
+
+namespace EndToEnd {
+namespace {
+
+using RunTest = TerminalTest;
+
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& tested) {
+    return tested.param.name;
+}
+
+TEST_F(RunTest, TraceRunSortsEveryServerFileAndShowsEachStep) {
+    MakeSymbolFile(Server("Broker-Demo"), ThreeRecords());
+    std::filesystem::create_directories(Server("Broker-Live"));
+    MakeSymbolFile(Server("downloads"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+
+    const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    FileSet expected = Sorted(before);
+    expected["downloads/symbols.sel"] = before.at("downloads/symbols.sel");
+    EXPECT_EQ(SymbolFilesBelow(History()), expected);
+    const std::string demo = Shown(Server("Broker-Demo"));
+    const std::string live = Shown(Server("Broker-Live"));
+    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
+                                    Trace::FolderHeader(demo) + Trace::ThreeRecordFile() +
+                                    Trace::FolderHeader(live) + Trace::NotFound(live) + Trace::End()));
+}
+
+// Where the user starts the program and with which words: each way sorts every server file,
+// writes to the console only in trace mode, and ends with the closing notice.
+struct Start {
+    const char* name;
+    std::vector<std::string> words;  // "<folder>" stands for the folder word of the start folder
+    const char* folder;              // the start folder: "terminal", "history" or "server"
+    bool trace;
+};
+
+void PrintTo(const Start& start, std::ostream* os) { *os << start.name; }
+
+class StartTest : public TerminalTest, public testing::WithParamInterface<Start> {
+protected:
+    std::filesystem::path Folder(const std::string& kind) const {
+        if (kind == "terminal") return Terminal();
+        if (kind == "history") return History();
+        return Server("Alpari-Demo");
+    }
+};
+
+TEST_P(StartTest, SortsEveryServerFileAndShowsTheClosingNotice) {
+    MakeSymbolFile(Server("Alpari-Demo"), SymbolFile({"USDJPY", "#AAPL", "EURUSDm", "EURUSD", "AUDCAD"}));
+    MakeSymbolFile(Server("Alpari-Real"), SymbolFile({"XAUUSD", "BRENT", "EURUSD.m"}, "HEAD", "rest"));
+    const std::filesystem::path folder = Folder(GetParam().folder);
+    std::vector<std::string> words = GetParam().words;
+    for (std::string& word : words) {
+        if (word == "<folder>") word = FolderWord(folder);
+    }
+    FileSet expected = Sorted(SymbolFilesBelow(History()));
+    if (GetParam().folder == std::string("server"))
+        expected["Alpari-Real/symbols.sel"] = SymbolFilesBelow(History()).at("Alpari-Real/symbols.sel");
+
+    // Started without a folder word, the program works on its current folder.
+    const UserRun run = RunAsUser(words.size() < 2 ? folder : Scratch(), words);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(SymbolFilesBelow(History()), expected);
+    if (GetParam().trace) {
+        EXPECT_TRUE(run.output.starts_with(AsWritten(Trace::Start())));
+        EXPECT_TRUE(run.output.ends_with(AsWritten(Trace::End())));
+    } else {
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, StartTest,
+    testing::Values(Start{"NoWordsInTheTerminalFolder", {}, "terminal", false},
+                    Start{"NoWordsInTheHistoryFolder", {}, "history", false},
+                    Start{"NoWordsInAServerFolder", {}, "server", false},
+                    Start{"DebugInTheHistoryFolder", {"Debug"}, "history", true},
+                    Start{"DebuggingWithTheTerminalFolder", {"DEBUGGING", "<folder>"}, "terminal", true},
+                    Start{"XdebugWithTheHistoryFolder", {"XDEBUG", "<folder>"}, "history", false},
+                    Start{"EmptyModeWordWithAServerFolder", {"", "<folder>"}, "server", false},
+                    Start{"FurtherWordsAreIgnored", {"debug", "<folder>", "more", "words"}, "terminal", true}),
+    CaseName<Start>);
+
+// A failure found before any file is touched: one error box with its text; in trace mode the
+// discovery lines, then straight to the END banner.
+struct DiscoveryFailure {
+    const char* name;
+    const char* startFolder;    // relative to the scratch folder
+    const char* serverFolder;   // a folder to make below the start folder, or ""
+    unsigned listingError;      // the search's error code, or 0 for a fixed text
+    const char* fixedText;
+};
+
+void PrintTo(const DiscoveryFailure& failure, std::ostream* os) { *os << failure.name; }
+
+class DiscoveryFailureTest : public TerminalTest, public testing::WithParamInterface<DiscoveryFailure> {};
+
+TEST_P(DiscoveryFailureTest, ShowsTheFailureAndTouchesNothing) {
+    const DiscoveryFailure& failure = GetParam();
+    const std::filesystem::path start = Scratch() / failure.startFolder;
+    std::filesystem::create_directories(start);
+    if (*failure.serverFolder) MakeSymbolFile(start / failure.serverFolder, ThreeRecords());
+    const FileSet before = SymbolFilesBelow(Scratch());
+
+    const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(start)});
+
+    EXPECT_EQ(run.status, 0);
+    const std::string text = failure.listingError ? ListingFailure(failure.listingError) : failure.fixedText;
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(text)});
+    EXPECT_EQ(SymbolFilesBelow(Scratch()), before);
+    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(start)) + Trace::End()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DiscoveryFailureTest,
+    testing::Values(DiscoveryFailure{"OutsideATerminal", "Documents", "Broker", 0, kNotInTerminal},
+                    DiscoveryFailure{"HistoryInOtherLetterCase", "MetaTrader 4/History", "Broker", 0, kNotInTerminal},
+                    // Windows says "path not found" for a search in a missing folder.
+                    DiscoveryFailure{"TerminalWithoutHistory", "MetaTrader 4", "", 3, nullptr},
+                    DiscoveryFailure{"OnlyDownloads", "MetaTrader 4/history", "downloads", 0, kNoServerFolders}),
+    CaseName<DiscoveryFailure>);
+
+// Error 32: another program has the file open without sharing it.
+constexpr unsigned kSharingViolation = 32;
+
+TEST_F(RunTest, FileHeldByAnotherProgramIsReportedAndLeftAsItWas) {
+    MakeSymbolFile(Server("Broker"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+    UserRun run;
+    {
+        HeldFile held(Server("Broker") / "symbols.sel");
+        run = RunAsUser(Server("Broker"), {"debug"});
+    }
+
+    EXPECT_EQ(run.status, 0);
+    const std::string server = Shown(Server("Broker"));
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OpenFailure(server + "\\symbols.sel", kSharingViolation))});
+    EXPECT_EQ(SymbolFilesBelow(History()), before);
+    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(server) + Trace::Reading() +
+                                    Trace::FolderHeader(server) + Trace::End()));
+}
+
+TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUntouched) {
+    for (const char* server : {"A-Server", "B-Server", "C-Server"}) MakeSymbolFile(Server(server), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+    UserRun run;
+    {
+        HeldFile held(Server("B-Server") / "symbols.sel");
+        run = RunAsUser(Terminal(), {"debug"});
+    }
+
+    EXPECT_EQ(run.status, 0);
+    const std::string second = Shown(Server("B-Server"));
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OpenFailure(second + "\\symbols.sel", kSharingViolation))});
+    FileSet expected = before;
+    expected["A-Server/symbols.sel"] = SortedSymbolFile(before.at("A-Server/symbols.sel"));
+    EXPECT_EQ(SymbolFilesBelow(History()), expected);
+    const std::string first = Shown(Server("A-Server"));
+    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
+                                    Trace::FolderHeader(first) + Trace::ThreeRecordFile() +
+                                    Trace::FolderHeader(second) + Trace::End()));
+}
+
+}  // namespace
+}  // namespace EndToEnd

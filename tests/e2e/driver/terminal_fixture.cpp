@@ -1,0 +1,36 @@
+#include "terminal_fixture.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "config.h"
+
+namespace EndToEnd {
+namespace {
+
+// A marker file as the holder names it: a Windows path for the Windows helper.
+std::string HolderWord(const std::filesystem::path& path) {
+    return TheConfig().windows ? WinePath(path) : path.string();
+}
+
+}  // namespace
+
+TerminalTest::HeldFile::HeldFile(const std::filesystem::path& file) {
+    const auto ready = markers_.Root() / "ready";
+    holder_ = std::make_unique<ChildProcess>(HelperLaunch(
+        TheConfig().fileHolder,
+        {WinePath(file), HolderWord(ready), HolderWord(markers_.Root() / "release")}, markers_.Root()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(ready)) {
+        if (!holder_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("file_holder could not take " + file.string());
+    }
+}
+
+TerminalTest::HeldFile::~HeldFile() {
+    WriteBytes(markers_.Root() / "release", "");
+    holder_->Wait();
+}
+
+}  // namespace EndToEnd

@@ -1,0 +1,47 @@
+// A scratch folder with one MetaTrader 4 terminal in it, for the tests to fill and run on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "terminal_tree.h"
+#include "user_run.h"
+
+namespace EndToEnd {
+
+class TerminalTest : public testing::Test {
+protected:
+    std::filesystem::path Scratch() const { return scratch_.Root(); }
+    // The terminal's own folder; its name contains "Trade", as the program expects.
+    std::filesystem::path Terminal() const { return scratch_.Root() / "MetaTrader 4"; }
+    std::filesystem::path History() const { return Terminal() / "history"; }
+    std::filesystem::path Server(const std::string& name) const { return History() / name; }
+    // The path the program prints for a folder: Wine's form, in both builds.
+    static std::string Shown(const std::filesystem::path& folder) { return WinePath(folder); }
+
+    void MakeSymbolFile(const std::filesystem::path& folder, const std::string& bytes) const {
+        WriteBytes(folder / "symbols.sel", bytes);
+    }
+    static std::string ThreeRecords() { return SymbolFile({"GBPUSD", "EURUSD", "EURGBP"}); }
+
+    // Holds a file open without sharing, from another process, while it lives.
+    class HeldFile {
+    public:
+        explicit HeldFile(const std::filesystem::path& file);
+        ~HeldFile();
+        HeldFile(const HeldFile&) = delete;
+        HeldFile& operator=(const HeldFile&) = delete;
+
+    private:
+        ScratchFolder markers_;
+        std::unique_ptr<ChildProcess> holder_;
+    };
+
+private:
+    ScratchFolder scratch_;
+};
+
+}  // namespace EndToEnd

@@ -1,0 +1,153 @@
+#include "user_run.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "config.h"
+#include "terminal_tree.h"
+
+namespace EndToEnd {
+namespace {
+
+// Reads box_presser's report (see tests/e2e/windows/box_presser.cpp).
+class ReportReader {
+public:
+    explicit ReportReader(std::string text) : text_(std::move(text)) {}
+
+    bool AtEnd() const { return position_ >= text_.size(); }
+
+    std::string Line() {
+        const auto end = text_.find('\n', position_);
+        if (end == std::string::npos) throw std::runtime_error("box report cut short");
+        std::string line = text_.substr(position_, end - position_);
+        position_ = end + 1;
+        return line;
+    }
+
+    // "name value" -> value, for a line that must begin with name.
+    std::string Value(const std::string& name) {
+        const std::string line = Line();
+        if (!line.starts_with(name + " ")) throw std::runtime_error("box report: expected " + name);
+        return line.substr(name.size() + 1);
+    }
+
+    // A counted field: "name N\n", then N bytes and a line feed.
+    std::string Field(const std::string& name) {
+        const std::size_t size = std::stoul(Value(name));
+        std::string bytes = text_.substr(position_, size);
+        position_ += size + 1;
+        return bytes;
+    }
+
+private:
+    std::string text_;
+    std::size_t position_ = 0;
+};
+
+void ReadPresserReport(const std::string& report, UserRun& run) {
+    ReportReader reader(report);
+    while (!reader.AtEnd()) {
+        const std::string line = reader.Line();
+        if (line == "box") {
+            Box box;
+            box.caption = reader.Field("caption");
+            box.text = reader.Field("text");
+            box.icon = reader.Value("icon");
+            run.boxes.push_back(box);
+        } else if (line.starts_with("exit ")) {
+            run.status = std::stoi(line.substr(5));
+        }
+    }
+}
+
+// A box header line of the Linux program's standard error: "[caption]" or "[caption] (icon)".
+bool ReadBoxHeader(const std::string& line, Box& box) {
+    const auto close = line.rfind(']');
+    if (!line.starts_with("[") || close == std::string::npos) return false;
+    const std::string mark = line.substr(close + 1);
+    if (!mark.empty() && !(mark.starts_with(" (") && mark.ends_with(")"))) return false;
+    box.caption = line.substr(1, close - 1);
+    box.icon = mark.empty() ? "none" : mark.substr(2, mark.size() - 3);
+    return true;
+}
+
+// The boxes that the Linux program printed to standard error (platform/linux/message_box.cpp):
+// each is its header line, its text and an empty line.
+std::vector<Box> BoxesPrinted(const std::string& errors) {
+    std::vector<Box> boxes;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        const auto headerEnd = errors.find('\n', start);
+        Box box;
+        if (headerEnd == std::string::npos || !ReadBoxHeader(errors.substr(start, headerEnd - start), box))
+            throw std::runtime_error("standard error holds more than boxes: " + errors.substr(start));
+        // The box ends with its empty line where the next header or the end follows.
+        std::size_t end = errors.find("\n\n[", headerEnd);
+        end = end == std::string::npos ? errors.size() - 2 : end;
+        box.text = errors.substr(headerEnd + 1, end - headerEnd - 1);
+        boxes.push_back(box);
+        start = end + 2;
+    }
+    return boxes;
+}
+
+UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+    const Config& config = TheConfig();
+    ScratchFolder logs;
+    Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(),
+                            WinePath(logs.Root() / "boxes"), WinePath(config.program)},
+                  .folder = folder,
+                  .output = logs.Root() / "output",
+                  .errors = logs.Root() / "errors"};
+    launch.words.insert(launch.words.end(), words.begin(), words.end());
+    UserRun run;
+    if (RunToEnd(launch) != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
+    ReadPresserReport(ReadBytes(logs.Root() / "boxes"), run);
+    run.output = ReadBytes(launch.output);
+    return run;
+}
+
+UserRun RunLinuxProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+    ScratchFolder logs;
+    Launch launch{.words = {TheConfig().program.string()},
+                  .folder = folder,
+                  .output = logs.Root() / "output",
+                  .errors = logs.Root() / "errors"};
+    launch.words.insert(launch.words.end(), words.begin(), words.end());
+    UserRun run;
+    run.status = RunToEnd(launch);
+    run.output = ReadBytes(launch.output);
+    run.boxes = BoxesPrinted(ReadBytes(launch.errors));
+    return run;
+}
+
+}  // namespace
+
+void PrintTo(const Box& box, std::ostream* os) {
+    *os << "{caption " << testing::PrintToString(box.caption) << ", text " << testing::PrintToString(box.text)
+        << ", icon " << box.icon << "}";
+}
+
+std::string FolderWord(const std::filesystem::path& folder) {
+    return TheConfig().windows ? WinePath(folder) : folder.string();
+}
+
+UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+    return TheConfig().windows ? RunWindowsProgram(folder, words) : RunLinuxProgram(folder, words);
+}
+
+Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
+                    const std::filesystem::path& logFolder) {
+    if (TheConfig().windows) {
+        words.insert(words.begin(), {TheConfig().wineRun.string(), helper.string()});
+    } else {
+        words.insert(words.begin(), helper.string());
+    }
+    return {.words = words,
+            .folder = logFolder,
+            .output = logFolder / (helper.stem().string() + ".out"),
+            .errors = logFolder / (helper.stem().string() + ".err")};
+}
+
+}  // namespace EndToEnd

@@ -1,0 +1,43 @@
+// Runs the program of the build under test the way a user starts it, and collects what the user
+// gets from it. The Windows program runs under Wine inside box_presser.exe, which answers its
+// message boxes; the Linux program prints its boxes to standard error.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace EndToEnd {
+
+struct Box {
+    std::string caption;
+    std::string text;
+    std::string icon;  // "error", "information", ... as the user sees it
+    bool operator==(const Box&) const = default;
+};
+
+// Shows a box in a failure message of the tests.
+void PrintTo(const Box& box, std::ostream* os);
+
+struct UserRun {
+    int status = -1;             // the exit status
+    std::string output;          // every byte of standard output
+    std::vector<Box> boxes;      // the message boxes, in the order shown
+};
+
+// The folder word a user of this build types for a folder: a Windows path under Wine, the Linux
+// path on Linux.
+std::string FolderWord(const std::filesystem::path& folder);
+
+// Runs the program in folder with these command-line words (after the program's own path),
+// with no input, and returns what it did.
+UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words);
+
+// The launch of a Windows helper program of the tests under Wine, or of a Linux one.
+Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
+                    const std::filesystem::path& logFolder);
+
+}  // namespace EndToEnd
