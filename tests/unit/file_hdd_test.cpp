@@ -418,9 +418,9 @@ TEST_F(FileHddTest, AFailedCloseAfterAFailedWorkerReportsTheClose) {
     FileHdd file;
     Open(file);
     const HANDLE held = file.Handle;
+    const Testing::SystemRecorder recorder;
     const Sys::Calls saved = Sys::Table();
     Sys::Table().SetFilePointer = FailToMovePointer;
-    const Testing::SystemRecorder recorder;
     Fault::Arm({.call = Fault::Call::CloseHandle, .error = 6});
 
     const Testing::Thrown thrown = Testing::CatchThrown([&] { file.SetPointer(4, FILE_BEGIN); });
