@@ -18,8 +18,7 @@ std::optional<std::string> FileSystemPath(const std::string& programPath) {
     std::string path = programPath;
     if (HasDrive(path)) {
         if (!IsLinuxRootDrive(path[0])) return std::nullopt;
-        path.erase(0, 2);
-        if (path.empty()) path = "/";
+        path = path.size() > 2 ? path.substr(2) : std::string("/");
     }
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
