@@ -28,6 +28,9 @@ const SymbolList kThreeSorted = {kThree[1], kThree[2], kThree[0]};
 // A plan that never strikes: arming it only restarts the call counts.
 const Fault::Plan kCountOnly = {.call = Fault::Call::CloseHandle, .nth = 1000000};
 
+// A folder of its own for every round, so that no round rewrites a file the last one holds open.
+std::string NumberedFolder(std::size_t number) { return std::string("S").append(std::to_string(number)); }
+
 class SymbolFileTest : public testing::Test {
 protected:
     ~SymbolFileTest() override { Fault::Disarm(); }
@@ -47,7 +50,7 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
     for (std::size_t remainderSize = 0; remainderSize < kSymbolRecordSize; ++remainderSize) {
         SCOPED_TRACE(remainderSize);
         const std::string remainder(remainderSize, static_cast<char>(0xA0 + remainderSize % 16));
-        const std::string folder = "S" + std::to_string(remainderSize);
+        const std::string folder = NumberedFolder(remainderSize);
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixed, remainder));
         Sort(folder);
         ASSERT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, remainder));
@@ -73,7 +76,7 @@ TEST_F(SymbolFileTest, AFileWithoutAWholeRecordIsLeftAsItIs) {
         SCOPED_TRACE(size);
         const std::string bytes = std::string("\x90\x01\x00\x00", 4).substr(0, size) +
                                   std::string(size > 4 ? size - 4 : 0, 'r');
-        const std::string folder = "S" + std::to_string(size);
+        const std::string folder = NumberedFolder(size);
         MakeSymbolFile(tree_, folder, bytes);
         Fault::Arm(kCountOnly);
         Sort(folder);
