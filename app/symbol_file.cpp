@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint32_t kHeaderSize = 4;
-constexpr std::uint32_t kOpenExisting = 3;
 
 // A file too short for its header holds no records: without this guard the count would wrap to
 // 33554431 and the run would die asking for 4 GiB instead of leaving the file as it is.
@@ -18,7 +17,9 @@ std::uint32_t RecordCount(std::uint32_t fileSize) {
     return (fileSize - kHeaderSize) / static_cast<std::uint32_t>(kSymbolRecordSize);
 }
 
-void PositionBehindHeader(Utils::FileHdd& file) { file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN); }
+void PositionBehindHeader(Utils::FileHdd& file) {
+    file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+}
 
 void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
     if (trace) Trace::InstrumentTableHead();
@@ -48,7 +49,7 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
         return;
     }
     file.Init(path, nullptr, true);
-    file.Handle = file.PrimeCreate(file.Path, kOpenExisting);
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
     const std::uint32_t size = file.Size32();
     if (trace) Trace::FileSize(size);
     PositionBehindHeader(file);
