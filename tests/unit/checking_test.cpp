@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/recorder.h"
+#include "support/thrown.h"
 
 namespace {
 
@@ -25,13 +26,9 @@ TEST(GetCountDirect, AZeroCountIsWrittenAndThrownAsTheEightLineText) {
         "Стартовый элемент: 0\n"
         "Количество элементов: 4294967295\n";
     Testing::SystemRecorder recorder;
-    std::string thrown;
-    try {
-        Utils::Checking::GetCountDirect("Utils::StringS::UpperA", 0);
-    } catch (const std::string& text) {
-        thrown = text;
-    }
-    EXPECT_EQ(thrown, expected);
+    const Testing::Thrown thrown =
+        Testing::CatchThrown([] { Utils::Checking::GetCountDirect("Utils::StringS::UpperA", 0); });
+    EXPECT_EQ(thrown.text, expected);
     EXPECT_EQ(recorder.Output(), expected);
 }
 

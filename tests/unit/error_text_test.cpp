@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include "platform/fault.h"
 #include "platform/sys.h"
+#include "support/platform_texts.h"
 
 namespace {
-
-// What the system itself says for code, asked the way any caller would.
-std::string PlatformMessage(std::uint32_t code) {
-    std::array<char, 260> buffer{};
-    Sys::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                        buffer.data(), static_cast<DWORD>(buffer.size()));
-    return buffer.data();
-}
 
 struct CodeCase {
     std::uint32_t code;
@@ -27,7 +18,7 @@ class SystemErrorTextTest : public testing::TestWithParam<CodeCase> {};
 TEST_P(SystemErrorTextTest, FramesTheSystemMessageWithTheUnsignedCode) {
     const CodeCase& c = GetParam();
     EXPECT_EQ(Utils::SystemErrorText(c.code),
-              std::string("\nLast Error ") + c.digits + ".\n" + PlatformMessage(c.code) + "\n");
+              std::string("\nLast Error ") + c.digits + ".\n" + Testing::SystemMessage(c.code) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SystemErrorTextTest,
@@ -35,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SystemErrorTextTest,
                                          CodeCase{3221225477, "3221225477"}));
 
 TEST(SystemErrorText, KeepsTheSystemsOwnLineEnd) {
-    ASSERT_FALSE(PlatformMessage(2).empty());
+    ASSERT_FALSE(Testing::SystemMessage(2).empty());
     const std::string text = Utils::SystemErrorText(2);
     EXPECT_EQ(text.substr(text.size() - 3), "\r\n\n");
 }
@@ -55,7 +46,7 @@ TEST(SystemErrorText, AMessageTheSystemCannotGiveLeavesTheMessagePartEmpty) {
 TEST(LastErrorText, DescribesTheThreadsLastErrorValue) {
     Sys::SetLastError(ERROR_PATH_NOT_FOUND);
     const std::string text = Utils::LastErrorText();
-    EXPECT_EQ(text, "\nLast Error 3.\n" + PlatformMessage(3) + "\n");
+    EXPECT_EQ(text, "\nLast Error 3.\n" + Testing::SystemMessage(3) + "\n");
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/fault.h"
 #include "platform/sys.h"
+#include "support/platform_texts.h"
 #include "support/temp_tree.h"
+#include "support/thrown.h"
 #include "utils/paths.h"
 
 namespace {
@@ -69,20 +70,11 @@ TEST_F(GetListTest, AFolderPathWithoutWildcardNamesOnlyTheFolderItself) {
 }
 
 TEST_F(GetListTest, AMissingFolderThrowsItsTextAndLeavesTheListEmpty) {
-    std::array<char, 260> message{};
-    Sys::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_PATH_NOT_FOUND,
-                        0, message.data(), static_cast<DWORD>(message.size()));
-    const std::string expected = std::string("\nОшибка в методе \"Utils::MainFiles::GetList()\".\n"
-                                             "Не получен системный дескриптор поиска.\n"
-                                             "\nLast Error 3.\n") +
-                                 message.data() + "\n";
-    std::string thrown;
-    try {
-        Utils::MainFiles::GetList(Pattern("missing"), list_);
-    } catch (const std::string& text) {
-        thrown = text;
-    }
-    EXPECT_EQ(thrown, expected);
+    const Testing::Thrown thrown = Testing::CatchThrown([&] { Utils::MainFiles::GetList(Pattern("missing"), list_); });
+    EXPECT_EQ(thrown.text, "\nОшибка в методе \"Utils::MainFiles::GetList()\".\n"
+                           "Не получен системный дескриптор поиска.\n"
+                           "\nLast Error 3.\n" +
+                               Testing::SystemMessage(ERROR_PATH_NOT_FOUND) + "\n");
     EXPECT_TRUE(list_.empty());
 }
 
