@@ -1,0 +1,224 @@
+// Files by handle, as the program uses them. These run in both builds, so the Windows build
+// checks them against Wine's real semantics and the Linux layer must agree with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/sys.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+constexpr DWORD shareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD readWrite = GENERIC_READ | GENERIC_WRITE;
+// A value no call of this test leaves behind, to see that a call sets the last error itself.
+constexpr DWORD staleError = 12345;
+
+// One CreateFileA result, closed when it goes out of scope.
+struct OpenedFile {
+    HANDLE handle;
+    DWORD error;
+    OpenedFile(const std::string& path, DWORD disposition, DWORD share = shareReadWrite, DWORD access = readWrite) {
+        Sys::SetLastError(staleError);
+        handle = Sys::CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = Sys::GetLastError();
+    }
+    ~OpenedFile() {
+        if (IsOpen()) Sys::CloseHandle(handle);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+};
+
+DWORD Write(HANDLE file, const std::string& bytes) {
+    DWORD written = 0;
+    EXPECT_TRUE(Sys::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    return written;
+}
+
+std::string Read(HANDLE file, DWORD count) {
+    std::string bytes(count, '\0');
+    DWORD read = 0;
+    EXPECT_TRUE(Sys::ReadFile(file, bytes.data(), count, &read, nullptr));
+    bytes.resize(read);
+    return bytes;
+}
+
+DWORD Seek(HANDLE file, LONG distance, DWORD moveMethod) {
+    return Sys::SetFilePointer(file, distance, nullptr, moveMethod);
+}
+
+class PlatformFileTest : public testing::Test {
+protected:
+    Testing::TempTree tree_;
+};
+
+TEST_F(PlatformFileTest, WritesSeeksReadsAndClosesAFile) {
+    const std::string path = tree_.Path("file.bin");
+    {
+        OpenedFile file(path, CREATE_NEW);
+        ASSERT_TRUE(file.IsOpen()) << file.error;
+        EXPECT_NE(file.handle, nullptr);
+        EXPECT_EQ(Write(file.handle, "0123456789"), 10u);
+        DWORD sizeHigh = staleError;
+        EXPECT_EQ(Sys::GetFileSize(file.handle, &sizeHigh), 10u);
+        EXPECT_EQ(sizeHigh, 0u);
+        EXPECT_EQ(Seek(file.handle, 2, FILE_BEGIN), 2u);
+        EXPECT_EQ(Read(file.handle, 4), "2345");
+        EXPECT_EQ(Seek(file.handle, -3, FILE_END), 7u);
+        EXPECT_EQ(Seek(file.handle, 1, FILE_CURRENT), 8u);
+        // The end of the file is no failure: the read succeeds with the bytes that are left.
+        EXPECT_EQ(Read(file.handle, 10), "89");
+        EXPECT_EQ(Read(file.handle, 10), "");
+    }
+    EXPECT_EQ(tree_.ReadFile("file.bin"), "0123456789");
+}
+
+TEST_F(PlatformFileTest, AClosedHandleIsInvalidForEveryCall) {
+    tree_.MakeFile("file.bin", "abc");
+    HANDLE closed = INVALID_HANDLE_VALUE;
+    {
+        OpenedFile file(tree_.Path("file.bin"), OPEN_EXISTING);
+        ASSERT_TRUE(file.IsOpen());
+        closed = file.handle;
+    }
+    char buffer[4] = {};
+    DWORD moved = 0;
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"GetFileSize", [&] { return Sys::GetFileSize(closed, nullptr) == INVALID_FILE_SIZE; }},
+        {"SetFilePointer", [&] { return Seek(closed, 0, FILE_BEGIN) == INVALID_SET_FILE_POINTER; }},
+        {"ReadFile", [&] { return !Sys::ReadFile(closed, buffer, 1, &moved, nullptr); }},
+        {"WriteFile", [&] { return !Sys::WriteFile(closed, buffer, 1, &moved, nullptr); }},
+        {"CloseHandle", [&] { return !Sys::CloseHandle(closed); }},
+    };
+    for (const auto& [call, fails] : calls) {
+        Sys::SetLastError(staleError);
+        EXPECT_TRUE(fails()) << call;
+        EXPECT_EQ(Sys::GetLastError(), ERROR_INVALID_HANDLE) << call;
+    }
+}
+
+struct DispositionCase {
+    DWORD disposition;
+    bool fileExists;
+    bool opens;
+    DWORD error;           // the last error right after CreateFileA
+    const char* content;   // the file's bytes afterwards; null when there is no file
+};
+
+// Windows semantics of the six dispositions on an existing file holding "old" and on a missing one.
+const DispositionCase dispositionCases[] = {
+    {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+    {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+    {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+    {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+    {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+    {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+    {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+    {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+    {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+    {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+};
+
+TEST_F(PlatformFileTest, EachDispositionOpensCreatesOrTruncatesAsOnWindows) {
+    for (const DispositionCase& c : dispositionCases) {
+        const Testing::TempTree tree;
+        SCOPED_TRACE("disposition " + std::to_string(c.disposition) + (c.fileExists ? " on an existing file" : " on a missing file"));
+        if (c.fileExists) tree.MakeFile("file.bin", "old");
+        {
+            OpenedFile file(tree.Path("file.bin"), c.disposition);
+            EXPECT_EQ(file.IsOpen(), c.opens);
+            EXPECT_EQ(file.error, c.error);
+        }
+        if (c.content) {
+            EXPECT_EQ(tree.ReadFile("file.bin"), c.content);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(tree.Native("file.bin")));
+        }
+    }
+}
+
+TEST_F(PlatformFileTest, AMissingFolderOnTheWayIsAMissingPath) {
+    const DWORD dispositions[] = {OPEN_EXISTING, CREATE_NEW, CREATE_ALWAYS};
+    for (const DWORD disposition : dispositions) {
+        const OpenedFile file(tree_.Path("missing\\file.bin"), disposition);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.error, ERROR_PATH_NOT_FOUND) << "disposition " << disposition;
+    }
+}
+
+TEST_F(PlatformFileTest, AFolderDoesNotOpenAsAFile) {
+    tree_.MakeFolder("folder");
+    const OpenedFile file(tree_.Path("folder"), OPEN_EXISTING);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.error, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(PlatformFileTest, ShareModeZeroShutsOutEveryOtherOpener) {
+    tree_.MakeFile("file.bin", "old");
+    const std::string path = tree_.Path("file.bin");
+    {
+        const OpenedFile exclusive(path, OPEN_EXISTING, 0);
+        ASSERT_TRUE(exclusive.IsOpen());
+        const OpenedFile second(path, OPEN_EXISTING);
+        EXPECT_FALSE(second.IsOpen());
+        EXPECT_EQ(second.error, ERROR_SHARING_VIOLATION);
+        // A refused opener must not have truncated the file it could not have.
+        const OpenedFile truncating(path, CREATE_ALWAYS);
+        EXPECT_EQ(truncating.error, ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(tree_.ReadFile("file.bin"), "old");
+    {
+        const OpenedFile shared(path, OPEN_EXISTING);
+        ASSERT_TRUE(shared.IsOpen());
+        const OpenedFile alsoShared(path, OPEN_EXISTING);
+        EXPECT_TRUE(alsoShared.IsOpen());
+        const OpenedFile exclusive(path, OPEN_EXISTING, 0);
+        EXPECT_EQ(exclusive.error, ERROR_SHARING_VIOLATION);
+    }
+    const OpenedFile again(path, OPEN_EXISTING, 0);
+    EXPECT_TRUE(again.IsOpen()) << "the closes released the file";
+}
+
+TEST_F(PlatformFileTest, AHandleMovesDataOnlyInTheDirectionsItWasOpenedFor) {
+    tree_.MakeFile("file.bin", "abc");
+    char buffer[3] = {};
+    DWORD moved = 0;
+    const OpenedFile reader(tree_.Path("file.bin"), OPEN_EXISTING, shareReadWrite, GENERIC_READ);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_FALSE(Sys::WriteFile(reader.handle, "x", 1, &moved, nullptr));
+    EXPECT_EQ(Sys::GetLastError(), ERROR_ACCESS_DENIED);
+    const OpenedFile writer(tree_.Path("file.bin"), OPEN_EXISTING, shareReadWrite, GENERIC_WRITE);
+    ASSERT_TRUE(writer.IsOpen());
+    EXPECT_FALSE(Sys::ReadFile(writer.handle, buffer, 1, &moved, nullptr));
+    EXPECT_EQ(Sys::GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(PlatformFileTest, APositionBeforeTheStartIsRefusedAndTheOldOneKept) {
+    tree_.MakeFile("file.bin", "abc");
+    const OpenedFile file(tree_.Path("file.bin"), OPEN_EXISTING);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_EQ(Seek(file.handle, 1, FILE_BEGIN), 1u);
+    EXPECT_EQ(Seek(file.handle, -2, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(Sys::GetLastError(), ERROR_NEGATIVE_SEEK);
+    EXPECT_EQ(Read(file.handle, 3), "bc");
+}
+
+TEST_F(PlatformFileTest, AHighPartMakesTheDistance64Bits) {
+    tree_.MakeFile("file.bin", "abc");
+    const OpenedFile file(tree_.Path("file.bin"), OPEN_EXISTING);
+    ASSERT_TRUE(file.IsOpen());
+    LONG high = 1;
+    EXPECT_EQ(Sys::SetFilePointer(file.handle, 5, &high, FILE_BEGIN), 5u);
+    EXPECT_EQ(high, 1);
+    LONG back = -1;
+    // -0x100000000 + 2 from 0x100000005 is position 7.
+    EXPECT_EQ(Sys::SetFilePointer(file.handle, 2, &back, FILE_CURRENT), 7u);
+    EXPECT_EQ(back, 0);
+}
+
+}  // namespace

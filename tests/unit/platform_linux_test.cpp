@@ -1,0 +1,291 @@
+// What only the Linux layer does: the Z: view of the file system, the terminal (transcoding,
+// key reads, giving it up) and message boxes on standard error. The Windows build has the real
+// system for all of these, so this file is built on Linux only (tests/CMakeLists.txt).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/linux/path_map.h"
+#include "platform/sys.h"
+#include "support/current_folder.h"
+#include "support/platform_texts.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+// UTF-8 bytes whatever the execution character set: the sources' plain literals become code
+// page 1251.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+TEST(LinuxPaths, ProgramPathsMapToTheFileSystemWithZAsTheRoot) {
+    const struct {
+        const char* program;
+        std::optional<std::string> fileSystem;
+    } cases[] = {
+        {"Z:\\tmp\\x", "/tmp/x"}, {"z:\\tmp", "/tmp"}, {"Z:\\", "/"}, {"Z:", "/"},
+        {"\\tmp\\x", "/tmp/x"},   {"a\\b", "a/b"},     {"C:\\tmp", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Linux::FileSystemPath(c.program), c.fileSystem) << c.program;
+}
+
+TEST(LinuxPaths, AFolderWordWithSlashesReadsAsUnderWine) {
+    const struct {
+        const char* word;
+        const char* path;
+    } cases[] = {
+        {"/tmp/x", "Z:\\tmp\\x"}, {"/", "Z:\\"}, {"a/b", "a\\b"}, {"history", "history"}, {"Z:\\tmp", "Z:\\tmp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Sys::FolderWordToPath(c.word), c.path) << c.word;
+}
+
+TEST(LinuxPaths, TheCurrentFolderIsShownOnDriveZ) {
+    const Testing::CurrentFolderGuard inTmp("/tmp");
+    char buffer[260] = {};
+    EXPECT_EQ(Sys::GetCurrentDirectoryA(260, buffer), 6u);
+    EXPECT_STREQ(buffer, "Z:\\tmp");
+}
+
+TEST(LinuxPaths, AnotherDriveDoesNotExist) {
+    Sys::SetLastError(0);
+    EXPECT_EQ(Sys::CreateFileA("C:\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Sys::GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(Testing::SearchError("C:\\*"), ERROR_PATH_NOT_FOUND);
+}
+
+class LinuxSearchTest : public testing::Test {
+protected:
+    Testing::TempTree tree_;
+};
+
+// Wine reports 123 here; Windows itself reports 267, which the layer follows.
+TEST_F(LinuxSearchTest, AFileUsedAsAFolderIsNoFolderName) {
+    tree_.MakeFile("file", "");
+    EXPECT_EQ(Testing::SearchError(tree_.Path("file\\*")), ERROR_DIRECTORY);
+}
+
+TEST_F(LinuxSearchTest, ASearchListsTheFolderAsItWasWhenItStarted) {
+    tree_.MakeFolder("a");
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = Sys::FindFirstFileA((tree_.Path() + "\\*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    tree_.MakeFolder("b");
+    std::string names = entry.cFileName;
+    while (Sys::FindNextFileA(search, &entry)) names += std::string(" ") + entry.cFileName;
+    EXPECT_EQ(names, ". .. a");
+    EXPECT_TRUE(Sys::FindClose(search));
+}
+
+TEST_F(LinuxSearchTest, AClosedSearchIsAnInvalidHandle) {
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = Sys::FindFirstFileA((tree_.Path() + "\\*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(Sys::CloseHandle(search)) << "a search is not a file";
+    ASSERT_TRUE(Sys::FindClose(search));
+    EXPECT_FALSE(Sys::FindNextFileA(search, &entry));
+    EXPECT_EQ(Sys::GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(Sys::FindClose(search));
+    EXPECT_EQ(Sys::GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// Puts another file behind a standard descriptor for the life of the object.
+class DescriptorSwap {
+public:
+    DescriptorSwap(int descriptor, int replacement) : descriptor_(descriptor), saved_(::dup(descriptor)) {
+        std::fflush(nullptr);
+        ::dup2(replacement, descriptor);
+    }
+    ~DescriptorSwap() {
+        std::fflush(nullptr);
+        ::dup2(saved_, descriptor_);
+        ::close(saved_);
+    }
+    DescriptorSwap(const DescriptorSwap&) = delete;
+    DescriptorSwap& operator=(const DescriptorSwap&) = delete;
+
+private:
+    int descriptor_;
+    int saved_;
+};
+
+// A pseudo terminal in raw mode, so the bytes read from its master side are exactly those written.
+class Terminal {
+public:
+    Terminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        ::grantpt(master_);
+        ::unlockpt(master_);
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        ::tcgetattr(slave_, &mode);
+        ::cfmakeraw(&mode);
+        mode.c_lflag |= ICANON | ECHO;  // as a user's terminal has it; ReadKey must switch both off
+        ::tcsetattr(slave_, TCSANOW, &mode);
+        ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~Terminal() {
+        ::close(slave_);
+        ::close(master_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool IsOpen() const { return master_ >= 0 && slave_ >= 0; }
+    int Slave() const { return slave_; }
+    void Type(const std::string& keys) const { ::write(master_, keys.data(), keys.size()); }
+    // Everything the terminal has been sent so far.
+    std::string Shown() const {
+        std::string shown;
+        char chunk[256];
+        for (ssize_t got; (got = ::read(master_, chunk, sizeof chunk)) > 0;) shown.append(chunk, static_cast<std::size_t>(got));
+        return shown;
+    }
+    tcflag_t LocalModes() const {
+        termios mode{};
+        ::tcgetattr(slave_, &mode);
+        return mode.c_lflag;
+    }
+
+private:
+    int master_;
+    int slave_ = -1;
+};
+
+// A file to stand in for a redirected descriptor, read back afterwards.
+class CaptureFile {
+public:
+    CaptureFile() : descriptor_(::open(tree_.Native("capture").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+    ~CaptureFile() { ::close(descriptor_); }
+    CaptureFile(const CaptureFile&) = delete;
+    CaptureFile& operator=(const CaptureFile&) = delete;
+
+    int Descriptor() const { return descriptor_; }
+    std::string Content() const { return tree_.ReadFile("capture"); }
+
+private:
+    Testing::TempTree tree_;
+    int descriptor_;
+};
+
+const char* const cyrillicText = "Сортировка закончена.";
+const char8_t* const cyrillicTextUtf8 = u8"Сортировка закончена.";
+
+// SetConsoleOutputCP(1251) lasts; the test puts standard output back to untranslated bytes.
+struct CodePageReset {
+    ~CodePageReset() { Sys::SetConsoleOutputCP(65001); }
+};
+
+TEST(LinuxConsole, CyrillicOutputReachesATerminalAsUtf8) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    std::string shown;
+    {
+        const DescriptorSwap output(STDOUT_FILENO, terminal.Slave());
+        const CodePageReset reset;
+        Sys::SetConsoleTitleA("Quovalinder");
+        Sys::SetConsoleOutputCP(1251);
+        std::cout << cyrillicText << '\n' << std::flush;
+        shown = terminal.Shown();
+    }
+    EXPECT_EQ(shown, "\033]0;Quovalinder\a" + Utf8(cyrillicTextUtf8) + "\n");
+}
+
+TEST(LinuxConsole, RedirectedOutputKeepsTheCodePageBytes) {
+    const CaptureFile capture;
+    {
+        const DescriptorSwap output(STDOUT_FILENO, capture.Descriptor());
+        const CodePageReset reset;
+        Sys::SetConsoleTitleA("Quovalinder");
+        Sys::SetConsoleOutputCP(1251);
+        std::cout << cyrillicText << '\n' << std::flush;
+    }
+    EXPECT_EQ(capture.Content(), std::string(cyrillicText) + "\n");
+}
+
+TEST(LinuxConsole, ABoxIsWrittenToStandardErrorWithItsIcon) {
+    const CaptureFile capture;
+    {
+        const DescriptorSwap errors(STDERR_FILENO, capture.Descriptor());
+        EXPECT_EQ(Sys::MessageBoxTimeoutA(nullptr, "\nfirst\nsecond", "Quovalinder.exe", 0x52010, 0, 0), IDOK);
+        Sys::MessageBoxTimeoutA(nullptr, cyrillicText, "Quovalinder", 0x52040, 0, 0);
+        Sys::MessageBoxTimeoutA(nullptr, "plain", "Caption", MB_OK, 0, 0);
+    }
+    EXPECT_EQ(capture.Content(), "[Quovalinder.exe] (error)\n\nfirst\nsecond\n\n"
+                                 "[Quovalinder] (information)\n" + std::string(cyrillicText) + "\n\n"
+                                 "[Caption]\nplain\n\n");
+}
+
+TEST(LinuxConsole, ABoxOnATerminalIsUtf8) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    {
+        const DescriptorSwap errors(STDERR_FILENO, terminal.Slave());
+        Sys::MessageBoxTimeoutA(nullptr, cyrillicText, "Quovalinder", MB_ICONINFORMATION, 0, 0);
+    }
+    EXPECT_EQ(terminal.Shown(), "[Quovalinder] (information)\n" + Utf8(cyrillicTextUtf8) + "\n\n");
+}
+
+TEST(LinuxConsole, AKeyFromATerminalIsReadAloneWithoutEcho) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    int key = 0;
+    {
+        const DescriptorSwap input(STDIN_FILENO, terminal.Slave());
+        // The key comes once the read has set the terminal up: echo happens as the key arrives.
+        std::thread user([&terminal] {
+            while (terminal.LocalModes() & ICANON) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            terminal.Type("q");
+        });
+        key = Sys::RealCalls().ReadKey();
+        user.join();
+    }
+    EXPECT_EQ(key, 'q') << "no line end was needed";
+    EXPECT_EQ(terminal.Shown(), "") << "the key was not echoed";
+    EXPECT_EQ(terminal.LocalModes() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "modes restored";
+}
+
+TEST(LinuxConsole, AKeyFromRedirectedInputIsItsNextByteUntilTheEnd) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::write(ends[1], "k", 1);
+    ::close(ends[1]);
+    int first = 0;
+    int second = 0;
+    {
+        const DescriptorSwap input(STDIN_FILENO, ends[0]);
+        first = Sys::RealCalls().ReadKey();
+        second = Sys::RealCalls().ReadKey();
+    }
+    ::close(ends[0]);
+    EXPECT_EQ(first, 'k');
+    EXPECT_EQ(second, -1);
+}
+
+TEST(LinuxConsole, FreeingTheConsoleDetachesTheTerminalButNotRedirections) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    const CaptureFile capture;
+    ::write(capture.Descriptor(), "in", 2);
+    ::lseek(capture.Descriptor(), 0, SEEK_SET);
+    char read[2] = {};
+    {
+        const DescriptorSwap output(STDOUT_FILENO, terminal.Slave());
+        const DescriptorSwap input(STDIN_FILENO, capture.Descriptor());
+        Sys::RealCalls().FreeConsole();
+        ::write(STDOUT_FILENO, "lost", 4);
+        ::read(STDIN_FILENO, read, 2);
+    }
+    EXPECT_EQ(terminal.Shown(), "") << "the terminal no longer receives output";
+    EXPECT_EQ(std::string(read, 2), "in") << "redirected input is still there";
+}
+
+}  // namespace
