@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "platform/linux/path_map.h"
+#include "platform/linux/transcode.h"
 #include "platform/sys.h"
 #include "support/current_folder.h"
 #include "support/platform_texts.h"
@@ -199,6 +201,10 @@ TEST(LinuxConsole, CyrillicOutputReachesATerminalAsUtf8) {
     EXPECT_EQ(shown, "\033]0;Quovalinder\a" + Utf8(cyrillicTextUtf8) + "\n");
 }
 
+TEST(LinuxConsole, TheOneUndefinedByteOfTheCodePageShowsAsAQuestionMark) {
+    EXPECT_EQ(Linux::Cp1251ToUtf8("\x98я\x98"), "?" + Utf8(u8"я") + "?");
+}
+
 TEST(LinuxConsole, RedirectedOutputKeepsTheCodePageBytes) {
     const CaptureFile capture;
     {
@@ -234,20 +240,37 @@ TEST(LinuxConsole, ABoxOnATerminalIsUtf8) {
     EXPECT_EQ(terminal.Shown(), "[Quovalinder] (information)\n" + Utf8(cyrillicTextUtf8) + "\n\n");
 }
 
+// Whether the condition comes true within two seconds.
+template <class Condition>
+bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(LinuxConsole, AKeyFromATerminalIsReadAloneWithoutEcho) {
     const Terminal terminal;
     ASSERT_TRUE(terminal.IsOpen());
     int key = 0;
+    bool keyModeSeen = false;
     {
         const DescriptorSwap input(STDIN_FILENO, terminal.Slave());
-        // The key comes once the read has set the terminal up: echo happens as the key arrives.
-        std::thread user([&terminal] {
-            while (terminal.LocalModes() & ICANON) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::atomic<bool> keyRead = false;
+        // The key comes once the read has set the terminal up, as echo happens when a key arrives;
+        // a line end after a while releases a read that waits for a whole line, so nothing hangs.
+        std::thread user([&] {
+            keyModeSeen = WaitFor([&] { return (terminal.LocalModes() & ICANON) == 0; });
             terminal.Type("q");
+            if (!WaitFor([&] { return keyRead.load(); })) terminal.Type("\n");
         });
         key = Sys::RealCalls().ReadKey();
+        keyRead = true;
         user.join();
     }
+    EXPECT_TRUE(keyModeSeen) << "the read switched the terminal out of line mode";
     EXPECT_EQ(key, 'q') << "no line end was needed";
     EXPECT_EQ(terminal.Shown(), "") << "the key was not echoed";
     EXPECT_EQ(terminal.LocalModes() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "modes restored";
