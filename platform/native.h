@@ -12,6 +12,8 @@ extern "C" int WINAPI MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption
 #endif
 
 namespace Native {
+// The console's output code page, and the runtime's text conversion that goes with it.
+BOOL WINAPI SetConsoleOutputCP(UINT codePage);
 int ReadKey();
 std::string FolderWordToPath(const char* word);
 }  // namespace Native

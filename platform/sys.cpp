@@ -25,7 +25,7 @@ const Calls& Real() {
     ::SetLastError,
     ::FormatMessageA,
     ::SetConsoleTitleA,
-    ::SetConsoleOutputCP,
+    Native::SetConsoleOutputCP,
     ::FreeConsole,
     ::FindWindowA,
     ::SetWindowPos,

@@ -21,6 +21,9 @@ int ReadOneByte() {
 
 }  // namespace
 
+// The Linux layer's console transcodes by itself (console.cpp).
+BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(codePage); }
+
 // A key press on a terminal: one byte, not echoed, without waiting for a line.
 int ReadKey() {
     termios saved{};

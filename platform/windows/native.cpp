@@ -2,7 +2,23 @@
 
 #include <conio.h>
 
+#include <clocale>
+#include <string>
+
 namespace Native {
+
+// The runtime turns the program's bytes into characters for a console by its own locale, not by
+// the console's code page: Wine's console, in the C locale, shows code page 1251 as Latin-1.
+// Redirected output is written as raw bytes whatever the locale.
+BOOL WINAPI SetConsoleOutputCP(UINT codePage) {
+    const BOOL set = ::SetConsoleOutputCP(codePage);
+    if (set) {
+        std::string locale = ".";
+        locale += std::to_string(codePage);
+        std::setlocale(LC_CTYPE, locale.c_str());
+    }
+    return set;
+}
 
 int ReadKey() { return _getch(); }
 
