@@ -77,7 +77,8 @@ BOOL SetConsoleTitleA(LPCSTR title) {
     return TRUE;
 }
 
-// A redirected output keeps the raw bytes, as on Windows, where the code page concerns the console only.
+// A redirected output keeps the raw bytes, as on Windows, where the code page concerns the console
+// only. Any other code page sends the bytes unchanged, which suits 65001 on a UTF-8 terminal.
 BOOL SetConsoleOutputCP(UINT codePage) {
     TranscodeStandardOutput(codePage == cyrillicCodePage && ::isatty(STDOUT_FILENO));
     return TRUE;
