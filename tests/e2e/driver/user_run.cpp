@@ -108,9 +108,12 @@ UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector
     return run;
 }
 
-UserRun RunLinuxProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+}  // namespace
+
+UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
+                        const std::vector<std::string>& words) {
     ScratchFolder logs;
-    Launch launch{.words = {TheConfig().program.string()},
+    Launch launch{.words = {program.string()},
                   .folder = folder,
                   .output = logs.Root() / "output",
                   .errors = logs.Root() / "errors"};
@@ -122,8 +125,6 @@ UserRun RunLinuxProgram(const std::filesystem::path& folder, const std::vector<s
     return run;
 }
 
-}  // namespace
-
 void PrintTo(const Box& box, std::ostream* os) {
     *os << "{caption " << testing::PrintToString(box.caption) << ", text " << testing::PrintToString(box.text)
         << ", icon " << box.icon << "}";
@@ -134,7 +135,7 @@ std::string FolderWord(const std::filesystem::path& folder) {
 }
 
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words) {
-    return TheConfig().windows ? RunWindowsProgram(folder, words) : RunLinuxProgram(folder, words);
+    return TheConfig().windows ? RunWindowsProgram(folder, words) : RunLinuxProgram(TheConfig().program, folder, words);
 }
 
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,

@@ -36,6 +36,10 @@ std::string FolderWord(const std::filesystem::path& folder);
 // with no input, and returns what it did.
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words);
 
+// Runs a Linux program of ours in the same way, whichever build is under test.
+UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
+                        const std::vector<std::string>& words);
+
 // The launch of a Windows helper program of the tests under Wine, or of a Linux one.
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
                     const std::filesystem::path& logFolder);
