@@ -161,6 +161,25 @@ unsigned long Distance(const Pixels& a, const Pixels& b) {
     return sum;
 }
 
+bool IsBlank(const Pixels& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t pixel) { return pixel == pixels[0]; });
+}
+
+// What the screen shows in the rectangle once the box has been drawn: the same pixels twice in
+// a row, not all of one colour (or whatever it shows after a few seconds).
+Pixels DrawnPixels(const RECT& rect) {
+    constexpr DWORD kDrawLimitMs = 5000;
+    constexpr DWORD kDrawPollMs = 25;
+    Pixels last = ScreenPixels(rect);
+    for (DWORD waited = 0; waited < kDrawLimitMs; waited += kDrawPollMs) {
+        Sleep(kDrawPollMs);
+        Pixels now = ScreenPixels(rect);
+        if (now == last && !IsBlank(now)) break;
+        last = std::move(now);
+    }
+    return last;
+}
+
 // Which system icon the box shows, judged by its pixels on screen: the closest of the four
 // message box icons, provided it is far closer than the others.
 std::string IconOf(HWND icon) {
@@ -170,7 +189,7 @@ std::string IconOf(HWND icon) {
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return "none";
-    Pixels shown = ScreenPixels(rect);
+    Pixels shown = DrawnPixels(rect);
     struct Candidate {
         const char* name;
         LPCSTR icon;
@@ -216,13 +235,9 @@ HWND VisibleBox(DWORD processId) {
     return search.box;
 }
 
-// Gives the box time to be drawn: what the user sees is what the screen holds once it is.
-void WaitUntilDrawn() { Sleep(150); }
-
 Box ReadBox(HWND window) {
     BoxControls controls;
     EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&controls));
-    WaitUntilDrawn();
     return {WindowText(window), controls.text ? WindowText(controls.text) : std::string(),
             IconOf(controls.icon)};
 }
