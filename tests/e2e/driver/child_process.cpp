@@ -25,7 +25,6 @@ void Redirect(const std::filesystem::path& path, int flags, int target) {
     Redirect(launch.output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(launch.errors, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
     if (chdir(launch.folder.c_str()) != 0) _exit(126);
-    for (const std::string& name : launch.unset) unsetenv(name.c_str());
     std::vector<char*> argv;
     for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);

@@ -17,7 +17,6 @@ struct Launch {
     std::filesystem::path output;     // standard output goes here
     std::filesystem::path errors;     // standard error goes here
     bool keyboard = false;            // standard input is a pipe fed by Type(); else /dev/null
-    std::vector<std::string> unset = {};  // environment variables the program must not see
 };
 
 class ChildProcess {

@@ -64,9 +64,10 @@ TEST_P(StartTest, SortsEveryServerFileAndShowsTheClosingNotice) {
     for (std::string& word : words) {
         if (word == "<folder>") word = FolderWord(folder);
     }
-    FileSet expected = Sorted(SymbolFilesBelow(History()));
+    const FileSet before = SymbolFilesBelow(History());
+    FileSet expected = Sorted(before);
     if (GetParam().folder == std::string("server"))
-        expected["Alpari-Real/symbols.sel"] = SymbolFilesBelow(History()).at("Alpari-Real/symbols.sel");
+        expected["Alpari-Real/symbols.sel"] = before.at("Alpari-Real/symbols.sel");
 
     // Started without a folder word, the program works on its current folder.
     const UserRun run = RunAsUser(words.size() < 2 ? folder : Scratch(), words);

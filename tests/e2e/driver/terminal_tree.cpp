@@ -83,8 +83,7 @@ std::string SortedSymbolFile(const std::string& file) {
 FileSet SymbolFilesBelow(const std::filesystem::path& folder) {
     FileSet files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().filename() == "symbols.sel" &&
-            entry.file_size() <= kLargestReadFile)
+        if (entry.is_regular_file() && entry.path().filename() == "symbols.sel")
             files[entry.path().lexically_relative(folder).string()] = ReadBytes(entry.path());
     }
     return files;

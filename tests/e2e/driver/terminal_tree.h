@@ -42,10 +42,7 @@ std::string SymbolFile(const std::vector<std::string>& names, const std::string&
 // each name byte compared as a signed 8-bit value; header and remainder as they were.
 std::string SortedSymbolFile(const std::string& file);
 
-// Every symbols.sel below a folder, by its path relative to the folder, with its bytes. Files
-// larger than kLargestReadFile are left out: the tests make such files only sparse, to have the
-// size query fail, and check them apart.
-constexpr std::uintmax_t kLargestReadFile = 64 << 20;
+// Every symbols.sel below a folder, by its path relative to the folder, with its bytes.
 using FileSet = std::map<std::string, std::string>;
 FileSet SymbolFilesBelow(const std::filesystem::path& folder);
 // The same files after a correct run has sorted them.
