@@ -24,6 +24,8 @@ protected:
         if (!TheConfig().windows || TheConfig().linuxProgram.empty())
             GTEST_SKIP() << "Compares the Windows build with the Linux one: runs in the Windows build, "
                             "given the Linux program (--linux-program; scripts/test passes it)";
+        ASSERT_TRUE(std::filesystem::exists(TheConfig().linuxProgram))
+            << "the Linux build's program is missing: " << TheConfig().linuxProgram;
         MakeTerminal();
     }
 
@@ -62,8 +64,8 @@ TEST_P(BothBuildsTest, GiveTheSameFilesBoxesAndTrace) {
     Restore(original);
     const UserRun windows = RunAsUser(folder, Typed(GetParam().words, WinePath(folder)));
 
-    EXPECT_NE(afterLinux, original);
-    EXPECT_EQ(SymbolFilesBelow(History()), afterLinux);
+    EXPECT_NE(Differences(afterLinux, original), "") << "the Linux program sorted nothing";
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), afterLinux), "");
     EXPECT_EQ(windows.output, WithCrLf(linux.output));
     EXPECT_EQ(windows.boxes, linux.boxes);
     EXPECT_EQ(windows.status, 0);

@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, TraceRunReadsCorrectlyLinesUpAndWaitsForAKeyAfterEachBanner)
             EXPECT_EQ(ScreenWidth(screen[i]), ScreenWidth(screen[i - 1])) << screen[i];
         }
     }
-    EXPECT_EQ(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}}));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}})), "");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(KeyWaitTest, TraceModeWaitsForAKeyAfterEachBanner) {
     run.Type("\n");
     ASSERT_TRUE(run.RunsAfter(kSettle));
     EXPECT_TRUE(Output().ends_with(Trace::End()));
-    EXPECT_EQ(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}}));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}})), "");
     run.Type("x");
     EXPECT_EQ(run.Wait(), 0);
 }
@@ -58,7 +58,7 @@ TEST_F(KeyWaitTest, PlainModeNeverReadsAKey) {
 
     EXPECT_EQ(run.Wait(10s), 0);
     EXPECT_EQ(Output(), "");
-    EXPECT_EQ(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}}));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}})), "");
 }
 
 }  // namespace

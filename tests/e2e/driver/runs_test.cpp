@@ -28,7 +28,7 @@ TEST_F(RunTest, TraceRunSortsEveryServerFileAndShowsEachStep) {
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
     FileSet expected = Sorted(before);
     expected["downloads/symbols.sel"] = before.at("downloads/symbols.sel");
-    EXPECT_EQ(SymbolFilesBelow(History()), expected);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
     const std::string demo = Shown(Server("Broker-Demo"));
     const std::string live = Shown(Server("Broker-Live"));
     EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
@@ -74,7 +74,7 @@ TEST_P(StartTest, SortsEveryServerFileAndShowsTheClosingNotice) {
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
-    EXPECT_EQ(SymbolFilesBelow(History()), expected);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
     if (GetParam().trace) {
         EXPECT_TRUE(run.output.starts_with(AsWritten(Trace::Start())));
         EXPECT_TRUE(run.output.ends_with(AsWritten(Trace::End())));
@@ -121,7 +121,7 @@ TEST_P(DiscoveryFailureTest, ShowsTheFailureAndTouchesNothing) {
     EXPECT_EQ(run.status, 0);
     const std::string text = failure.listingError ? ListingFailure(failure.listingError) : failure.fixedText;
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(text)});
-    EXPECT_EQ(SymbolFilesBelow(Scratch()), before);
+    EXPECT_EQ(Differences(SymbolFilesBelow(Scratch()), before), "");
     EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(start)) + Trace::End()));
 }
 
@@ -149,7 +149,7 @@ TEST_F(RunTest, FileHeldByAnotherProgramIsReportedAndLeftAsItWas) {
     EXPECT_EQ(run.status, 0);
     const std::string server = Shown(Server("Broker"));
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OpenFailure(server + "\\symbols.sel", kSharingViolation))});
-    EXPECT_EQ(SymbolFilesBelow(History()), before);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
     EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(server) + Trace::Reading() +
                                     Trace::FolderHeader(server) + Trace::End()));
 }
@@ -168,7 +168,7 @@ TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUn
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OpenFailure(second + "\\symbols.sel", kSharingViolation))});
     FileSet expected = before;
     expected["A-Server/symbols.sel"] = SortedSymbolFile(before.at("A-Server/symbols.sel"));
-    EXPECT_EQ(SymbolFilesBelow(History()), expected);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
     const std::string first = Shown(Server("A-Server"));
     EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
                                     Trace::FolderHeader(first) + Trace::ThreeRecordFile() +

@@ -95,4 +95,39 @@ FileSet Sorted(const FileSet& files) {
     return sorted;
 }
 
+namespace {
+
+std::string NameAt(const std::string& file, std::size_t offset) {
+    return offset < file.size() ? std::string(file.c_str() + offset) : std::string("(none)");
+}
+
+// The first difference between two versions of one file.
+std::string FileDifference(const std::string& actual, const std::string& expected) {
+    if (actual.size() != expected.size())
+        return "size " + std::to_string(actual.size()) + " instead of " + std::to_string(expected.size());
+    std::size_t at = 0;
+    while (actual[at] == expected[at]) ++at;
+    if (at < kHeaderBytes) return "the header differs";
+    const std::size_t record = (at - kHeaderBytes) / kRecordBytes;
+    const std::size_t start = kHeaderBytes + record * kRecordBytes;
+    if (start + kRecordBytes > actual.size()) return "the bytes after the last record differ";
+    return "record " + std::to_string(record) + " is " + NameAt(actual, start) + " instead of " +
+           NameAt(expected, start) + " (byte " + std::to_string(at - start) + " differs)";
+}
+
+}  // namespace
+
+std::string Differences(const FileSet& actual, const FileSet& expected) {
+    std::string differences;
+    for (const auto& [name, bytes] : expected) {
+        const auto found = actual.find(name);
+        if (found == actual.end()) differences += name + ": missing\n";
+        else if (found->second != bytes) differences += name + ": " + FileDifference(found->second, bytes) + "\n";
+    }
+    for (const auto& [name, bytes] : actual) {
+        if (!expected.contains(name)) differences += name + ": not expected\n";
+    }
+    return differences;
+}
+
 }  // namespace EndToEnd

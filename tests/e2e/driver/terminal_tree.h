@@ -47,5 +47,8 @@ using FileSet = std::map<std::string, std::string>;
 FileSet SymbolFilesBelow(const std::filesystem::path& folder);
 // The same files after a correct run has sorted them.
 FileSet Sorted(const FileSet& files);
+// How the files differ from the expected ones, readably (the names of the records that differ,
+// not their bytes); empty when they are the same.
+std::string Differences(const FileSet& actual, const FileSet& expected);
 
 }  // namespace EndToEnd
