@@ -30,11 +30,32 @@ void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
     if (trace) Trace::InstrumentTableFoot();
 }
 
+// A write that fails part of the way has put some records over others, and a record written over
+// with another one is lost from the file. Writing the whole list once more, through a handle of its
+// own (the failed write closed the file), leaves the file completely rewritten instead. It is the
+// first failure that the run reports, so whatever this attempt meets is let go.
+void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& ordered, std::uint32_t byteCount) noexcept {
+    try {
+        Utils::FileHdd again;
+        again.Init(path, nullptr, true);
+        again.Handle = again.PrimeCreate(again.Path, OPEN_EXISTING);
+        PositionBehindHeader(again);
+        again.Write(ordered.data(), byteCount);
+    } catch (...) {
+    }
+}
+
 // Nothing reaches the disk before this single write, so a failure earlier leaves the file as it was.
 void StoreRecords(Utils::FileHdd& file, const SymbolList& ordered, bool trace) {
     PositionBehindHeader(file);
     const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
-    const std::uint32_t written = file.Write(ordered.data(), byteCount);
+    std::uint32_t written = 0;
+    try {
+        written = file.Write(ordered.data(), byteCount);
+    } catch (...) {
+        WriteAgainAfterAFailedWrite(file.Path, ordered, byteCount);
+        throw;
+    }
     if (trace) Trace::WrittenSize(written);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -12,6 +11,7 @@
 
 #include "platform/fault.h"
 #include "platform/sys.h"
+#include "support/failure_texts.h"
 #include "support/recorder.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
@@ -19,6 +19,10 @@
 
 namespace {
 
+using Testing::CloseText;
+using Testing::EightHexDigits;
+using Testing::MissingHandleText;
+using Testing::WorkerText;
 using Utils::FileHdd;
 
 // The file the tests open: a 4-byte header and two 128-byte records.
@@ -26,29 +30,6 @@ const std::string kHeader = "HEAD";
 const std::string kRecords = std::string(128, 'a') + std::string(128, 'b');
 
 HANDLE FakeHandle(std::uintptr_t value) { return reinterpret_cast<HANDLE>(value); }
-
-std::string WorkerText(const std::string& header, const std::string& what, const std::string& path,
-                       DWORD error) {
-    return "\n" + header + "\n" + what + "\n" + path + Utils::SystemErrorText(error);
-}
-
-std::string MissingHandleText(const std::string& operation, const std::string& path) {
-    return "\nМетод \"Utils::FileHdd::CheckHandle()\" обнаружил ошибку!\n"
-           "Метод \"Utils::FileHdd::" + operation + "()\" не может быть выполнен.\n"
-           "Отсутствует системный дескриптор файла:\n\"" + path + "\"\nВероятно, файл не открыт.";
-}
-
-std::string CloseText(const std::string& path, const std::string& handleDigits, DWORD error) {
-    return "\nОшибка в методе \"Utils::FileHdd::Close()\".\nНе закрыт файл:\n\"" + path +
-           "\"\nСистемный дескриптор: " + handleDigits + Utils::SystemErrorText(error);
-}
-
-std::string EightHexDigits(HANDLE handle) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%08llX",
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(handle)));
-    return digits;
-}
 
 // Every field of a FileHdd, to show what an operation changed.
 struct Fields {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/symbol_name.h"
+#include "support/name_oracle.h"
 #include "support/recorder.h"
 #include "support/symbol_records.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using Testing::MakeRecord;
 using Testing::MakeRecords;
+using Testing::OracleOrder;
 using Testing::RecordBytes;
 
 const std::string kStepHeader =
@@ -149,24 +151,6 @@ TEST(Selection, EqualNamesKeepFileOrderAndEveryStepPassesOverThemAll) {
 }
 
 // ---- Both ways of ordering give the same records ------------------------------------------------
-
-// The name order written out plainly: the name's bytes up to the NUL (at most 128), the NUL
-// itself, each byte compared as a signed char.
-std::vector<signed char> OracleKey(const SymbolRecord& record) {
-    std::vector<signed char> key;
-    for (std::size_t offset = 0; offset < kSymbolRecordSize && record.bytes[offset] != '\0'; ++offset)
-        key.push_back(static_cast<signed char>(record.bytes[offset]));
-    key.push_back(0);
-    return key;
-}
-
-SymbolList OracleOrder(const SymbolList& file) {
-    SymbolList sorted = file;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const SymbolRecord& a, const SymbolRecord& b) {
-        return OracleKey(a) < OracleKey(b);
-    });
-    return sorted;
-}
 
 class RecordSets {
 public:

@@ -106,6 +106,7 @@ struct FailureCase {
     const char* what;
     Fault::Plan plan;
     bool thrownAsText;  // otherwise an allocation failure
+    bool secondRewritten = false;  // a failed write is followed by a whole second one
 };
 
 class FailureInTheSecondFolder : public SymbolFileTest, public testing::WithParamInterface<FailureCase> {};
@@ -130,7 +131,8 @@ TEST_P(FailureInTheSecondFolder, LeavesItAndTheThirdUntouched) {
     EXPECT_EQ(thrownAsText, GetParam().thrownAsText);
     EXPECT_EQ(thrownOtherwise, !GetParam().thrownAsText);
     EXPECT_EQ(Content("1"), SymbolFileBytes(kThreeSorted));
-    EXPECT_EQ(Content("2"), SymbolFileBytes(kMixed, "rest"));
+    EXPECT_EQ(Content("2"), GetParam().secondRewritten ? SymbolFileBytes(kMixedSorted, "rest")
+                                                       : SymbolFileBytes(kMixed, "rest"));
     EXPECT_EQ(Content("3"), SymbolFileBytes(kThree));
 }
 
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"short read", {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},
         FailureCase{"lists", {.call = Fault::Call::Allocate, .nth = 1}, false},
         FailureCase{"second position", {.call = Fault::Call::SetFilePointer, .nth = 2, .error = 87}, true},
-        FailureCase{"write", {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true}),
+        FailureCase{"write", {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true}),
     [](const testing::TestParamInfo<FailureCase>& fault) { return "Fault" + std::to_string(fault.index); });
 
 }  // namespace

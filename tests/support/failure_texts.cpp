@@ -1,0 +1,62 @@
+#include "failure_texts.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "utils/error_text.h"
+
+namespace Testing {
+
+std::string PrimeCreateText(const std::string& path, const std::string& dispositionName, DWORD error) {
+    return "\nОшибка в методе \"Utils::FileHdd::PrimeCreate()\".\nНе открыт файл:\n" + path +
+           "\nВыполняемые действия с файлом: " + dispositionName + "\n" + Utils::SystemErrorText(error) + "\n";
+}
+
+std::string WorkerText(const std::string& header, const std::string& what, const std::string& path,
+                       DWORD error) {
+    return "\n" + header + "\n" + what + "\n" + path + Utils::SystemErrorText(error);
+}
+
+std::string SizeText(const std::string& path, DWORD error) {
+    return WorkerText("Ошибка в методе \"Utils::FileHdd::Size32()\".", "Не получен размер файла:", path, error);
+}
+
+std::string SetPointerText(const std::string& path, DWORD error) {
+    return WorkerText("Ошибка в методе \"Utils::FileHdd::SetPointer()\".", "Не смещён файловый указатель в файле:",
+                      path, error);
+}
+
+std::string ReadText(const std::string& path, DWORD error) {
+    return WorkerText("Ошибка в методе \"Utils::FileHdd::Read()\".", "На итерации 0 не прочитаны данные из файла:",
+                      path, error);
+}
+
+std::string WriteText(const std::string& path, DWORD error) {
+    return WorkerText("Ошибка в методе \"Utils::FileHdd::Write()\".", "На итерации 0 не записаны данные в файл:",
+                      path, error);
+}
+
+std::string MissingHandleText(const std::string& operation, const std::string& path) {
+    return "\nМетод \"Utils::FileHdd::CheckHandle()\" обнаружил ошибку!\n"
+           "Метод \"Utils::FileHdd::" + operation + "()\" не может быть выполнен.\n"
+           "Отсутствует системный дескриптор файла:\n\"" + path + "\"\nВероятно, файл не открыт.";
+}
+
+std::string CloseText(const std::string& path, const std::string& handleDigits, DWORD error) {
+    return "\nОшибка в методе \"Utils::FileHdd::Close()\".\nНе закрыт файл:\n\"" + path +
+           "\"\nСистемный дескриптор: " + handleDigits + Utils::SystemErrorText(error);
+}
+
+std::string EightHexDigits(HANDLE handle) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%08llX",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(handle)));
+    return digits;
+}
+
+std::string GetListText(DWORD error) {
+    return "\nОшибка в методе \"Utils::MainFiles::GetList()\".\nНе получен системный дескриптор поиска.\n" +
+           Utils::SystemErrorText(error);
+}
+
+}  // namespace Testing

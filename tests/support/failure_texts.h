@@ -1,0 +1,30 @@
+// The library's failure texts, built the way the library composes them, for the tests that check
+// a failure's exact box or console text. The system's part comes from Utils::SystemErrorText, so
+// that it is whatever the platform says about the code.
+#pragma once
+
+#include <string>
+
+#include "platform/sys.h"
+
+namespace Testing {
+
+// A failed PrimeCreate of path with the disposition named dispositionName.
+std::string PrimeCreateText(const std::string& path, const std::string& dispositionName, DWORD error);
+// A failed Size32, SetPointer, Read or Write: its header line, its second line, then Path.
+std::string WorkerText(const std::string& header, const std::string& what, const std::string& path,
+                       DWORD error);
+// The texts WorkerText is given by each worker; Read and Write at piece 0.
+std::string SizeText(const std::string& path, DWORD error);
+std::string SetPointerText(const std::string& path, DWORD error);
+std::string ReadText(const std::string& path, DWORD error);
+std::string WriteText(const std::string& path, DWORD error);
+// CheckHandle's text for the worker named operation ("Size", "PrimeRead", ...).
+std::string MissingHandleText(const std::string& operation, const std::string& path);
+std::string CloseText(const std::string& path, const std::string& handleDigits, DWORD error);
+// A handle as the Close text shows it: eight upper-case hexadecimal digits.
+std::string EightHexDigits(HANDLE handle);
+// A folder search that GetList could not start.
+std::string GetListText(DWORD error);
+
+}  // namespace Testing
