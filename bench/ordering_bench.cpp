@@ -1,0 +1,50 @@
+// The ordering alone, as a plain run does it, at the record counts of the whole-process runs.
+// Only OrderSymbolRecords is timed; refilling the working list for the next iteration is not.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+
+#include "app/ordering.h"
+#include "symbol_generator.h"
+
+namespace {
+
+const SymbolList& UnsortedRecords(std::uint32_t count) {
+    static std::map<std::uint32_t, SymbolList> made;
+    auto found = made.find(count);
+    if (found == made.end()) found = made.emplace(count, Bench::MakeUnsortedRecords(count)).first;
+    return found->second;
+}
+
+void PlainOrdering(benchmark::State& state) {
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    const SymbolList& unsorted = UnsortedRecords(count);
+    SymbolList working;
+    SymbolList ordered(count);
+    for (auto _ : state) {
+        working = unsorted;
+        const auto start = std::chrono::steady_clock::now();
+        OrderSymbolRecords(working, ordered, false);
+        const auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ordered.data());
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(count * kSymbolRecordSize));
+}
+
+BENCHMARK(PlainOrdering)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

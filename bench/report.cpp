@@ -1,0 +1,97 @@
+#include "report.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+namespace Bench {
+namespace {
+
+constexpr double kFloorRatioLimit = 1.3;
+constexpr double kTraceRatioLimit = 1.5;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kMemorySlackBytes = 8 * kMiB;
+
+std::string Printed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Three significant digits, from microseconds to seconds.
+std::string Milliseconds(double seconds) {
+    const double ms = seconds * 1e3;
+    if (ms < 10) return Printed("%.2f ms", ms);
+    if (ms < 100) return Printed("%.1f ms", ms);
+    return Printed("%.0f ms", ms);
+}
+
+std::string Ratio(double ratio) { return Printed("%.2fx", ratio); }
+
+std::string MiB(double bytes) { return Printed("%.1f MiB", bytes / kMiB); }
+
+std::string Bytes(std::uint64_t bytes) {
+    return bytes < 1024 * 1024 ? std::to_string(bytes) + " B" : MiB(static_cast<double>(bytes));
+}
+
+std::string Count(std::uint32_t count) { return std::to_string(count); }
+
+double PeakBytes(const Timings& timings) { return static_cast<double>(timings.peakKiB) * 1024.0; }
+
+double MemoryLimit(const PlainRow& row) { return 2.0 * static_cast<double>(row.fileBytes) + kMemorySlackBytes; }
+
+void Cells(std::ostream& out, std::initializer_list<std::string> cells) {
+    out << '|';
+    for (const std::string& cell : cells) out << ' ' << cell << " |";
+    out << '\n';
+}
+
+// The targets a row misses, or "met".
+std::string PlainVerdict(const PlainRow& row) {
+    const double program = row.program.Median();
+    std::string missed;
+    if (program > kFloorRatioLimit * row.floor.Median()) missed += " >1.3x(a)";
+    if (program >= row.python.Median()) missed += " not faster than (c)";
+    if (PeakBytes(row.program) > MemoryLimit(row)) missed += " memory";
+    return missed.empty() ? "met" : "MISSED:" + missed;
+}
+
+std::string TraceVerdict(const TraceRow& row) {
+    return row.program.Median() <= kTraceRatioLimit * row.lineWriter.Median() ? "met" : "MISSED: >1.5x";
+}
+
+}  // namespace
+
+bool PrintPlainTable(std::ostream& out, const std::vector<PlainRow>& rows) {
+    Cells(out, {"records", "file", "Quovalinder", "(a) floor", "vs (a)", "(b) cp", "vs (b)", "(c) Python", "vs (c)",
+                "peak memory", "limit", "targets"});
+    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--"});
+    bool allMet = true;
+    for (const PlainRow& row : rows) {
+        const double program = row.program.Median();
+        const std::string verdict = PlainVerdict(row);
+        allMet = allMet && verdict == "met";
+        Cells(out, {Count(row.records), Bytes(row.fileBytes), Milliseconds(program), Milliseconds(row.floor.Median()),
+                    Ratio(program / row.floor.Median()), Milliseconds(row.copy.Median()),
+                    Ratio(program / row.copy.Median()), Milliseconds(row.python.Median()),
+                    Ratio(program / row.python.Median()), MiB(PeakBytes(row.program)), MiB(MemoryLimit(row)),
+                    verdict});
+    }
+    return allMet;
+}
+
+bool PrintTraceTable(std::ostream& out, const std::vector<TraceRow>& rows) {
+    Cells(out, {"records", "trace output", "lines", "Quovalinder debug", "one write per line", "ratio", "targets"});
+    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--:", "--"});
+    bool allMet = true;
+    for (const TraceRow& row : rows) {
+        const double program = row.program.Median();
+        const std::string verdict = TraceVerdict(row);
+        allMet = allMet && verdict == "met";
+        Cells(out, {Count(row.records), Bytes(row.outputBytes), std::to_string(row.lines), Milliseconds(program),
+                    Milliseconds(row.lineWriter.Median()), Ratio(program / row.lineWriter.Median()), verdict});
+    }
+    return allMet;
+}
+
+}  // namespace Bench
