@@ -15,10 +15,14 @@ char OracleByte(const SymbolRecord& record, std::uint32_t position) {
     return position < kSymbolRecordSize ? record.bytes[position] : '\0';
 }
 
+std::string_view OracleName(const SymbolRecord& record) {
+    const std::string_view bytes(record.bytes, kSymbolRecordSize);
+    return bytes.substr(0, bytes.find('\0'));
+}
+
 std::vector<signed char> OracleKey(const SymbolRecord& record) {
-    std::vector<signed char> key;
-    for (std::size_t offset = 0; offset < kSymbolRecordSize && record.bytes[offset] != '\0'; ++offset)
-        key.push_back(static_cast<signed char>(record.bytes[offset]));
+    const std::string_view name = OracleName(record);
+    std::vector<signed char> key(name.begin(), name.end());
     key.push_back(0);
     return key;
 }
@@ -47,7 +51,7 @@ SymbolList OracleSelection(SymbolList working, const std::function<void(std::uin
         while (position < working.size()) {
             const SymbolRecord& other = working[position];
             onPass({step, candidate, position, other, bytePosition});
-            if (OracleKey(candidate) == OracleKey(other)) {
+            if (OracleName(candidate) == OracleName(other)) {
                 ++position;
                 bytePosition = 0;
                 continue;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "app/symbol_record.h"
@@ -13,6 +14,8 @@ namespace Testing {
 // The name's bytes up to the NUL (at most 128), then the NUL itself, each byte as a signed char:
 // two names compare as their keys do.
 std::vector<signed char> OracleKey(const SymbolRecord& record);
+// The name's bytes up to the NUL, at most all 128 of them.
+std::string_view OracleName(const SymbolRecord& record);
 // The name byte at position; the NUL assumed behind the last byte of a record without one is 0.
 char OracleByte(const SymbolRecord& record, std::uint32_t position);
 // The records stably sorted by OracleKey.

@@ -30,10 +30,7 @@ std::string Cell(const std::string& text, std::size_t width) {
 
 std::string NumberCell(std::uint32_t value) { return Cell(std::to_string(value), 3); }
 
-std::string NameCell(const SymbolRecord& record) {
-    const std::vector<signed char> key = OracleKey(record);
-    return Cell(std::string(key.begin(), key.end() - 1), 12);
-}
+std::string NameCell(const SymbolRecord& record) { return Cell(std::string(OracleName(record)), 12); }
 
 std::string ByteCell(const SymbolRecord& record, std::uint32_t position) {
     return Cell(std::string(1, OracleByte(record, position)), 3);
