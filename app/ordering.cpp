@@ -1,8 +1,8 @@
 #include "ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <utility>
 
 #include "symbol_name.h"
 #include "trace.h"
@@ -51,27 +51,78 @@ void SelectInOrder(SymbolList& working, SymbolList& ordered) {
 
 bool NameBefore(const SymbolRecord& a, const SymbolRecord& b) { return CompareSymbolNames(a, b) < 0; }
 
-// Merges each pair of neighbouring sorted runs of `width` records from source into target;
-// std::merge takes the left run's record first on equal names, which keeps the file order.
-void MergeRuns(const SymbolList& source, SymbolList& target, std::size_t width) {
-    const std::size_t count = source.size();
-    for (std::size_t left = 0; left < count; left += 2 * width) {
-        const auto first = source.begin() + static_cast<std::ptrdiff_t>(left);
-        const auto middle = source.begin() + static_cast<std::ptrdiff_t>(std::min(left + width, count));
-        const auto last = source.begin() + static_cast<std::ptrdiff_t>(std::min(left + 2 * width, count));
-        std::merge(first, middle, middle, last, target.begin() + static_cast<std::ptrdiff_t>(left), NameBefore);
+// Merging moves every record in every pass. The first passes merge pairs of runs block by block,
+// each block small enough (1024 records, 128 KiB in each list) to stay in the processor's cache;
+// the passes over the whole lists, which must go through memory, merge four runs at a time and
+// so are half as many.
+constexpr std::size_t kCachedBlock = 1024;
+constexpr std::size_t kListWays = 4;
+
+struct Run {
+    const SymbolRecord* next;
+    const SymbolRecord* end;
+};
+
+// Takes the smallest head of the runs each time, the first run's on equal names: the runs stand
+// in file order, so records with equal names keep their order.
+void MergeRuns(std::array<Run, kListWays>& runs, SymbolRecord* target) {
+    for (;;) {
+        Run* smallest = nullptr;
+        for (Run& run : runs)
+            if (run.next != run.end && (!smallest || NameBefore(*run.next, *smallest->next))) smallest = &run;
+        if (!smallest) return;
+        *target++ = *smallest->next++;
     }
 }
 
-// Bottom-up merging back and forth between the two lists, which are all the room it needs.
-void MergeInOrder(SymbolList& working, SymbolList& ordered) {
-    SymbolList* source = &working;
-    SymbolList* target = &ordered;
-    for (std::size_t width = 1; width < working.size(); width *= 2) {
-        MergeRuns(*source, *target, width);
-        std::swap(source, target);
+// Each pass merges neighbouring runs of `width` records of [begin, end) from source into one run
+// at the same place in target: pairs of runs, or kListWays runs.
+void MergePairPass(const SymbolRecord* source, SymbolRecord* target, std::size_t begin, std::size_t end,
+                   std::size_t width) {
+    for (std::size_t left = begin; left < end; left += 2 * width) {
+        const std::size_t middle = std::min(left + width, end);
+        const std::size_t last = std::min(left + 2 * width, end);
+        std::merge(source + left, source + middle, source + middle, source + last, target + left, NameBefore);
     }
-    if (source != &ordered) std::copy(working.begin(), working.end(), ordered.begin());
+}
+
+void MergeListPass(const SymbolRecord* source, SymbolRecord* target, std::size_t count, std::size_t width) {
+    for (std::size_t left = 0; left < count; left += kListWays * width) {
+        std::array<Run, kListWays> runs;
+        for (std::size_t k = 0; k < kListWays; ++k) {
+            const std::size_t first = std::min(left + k * width, count);
+            runs[k] = {source + first, source + std::min(first + width, count)};
+        }
+        MergeRuns(runs, target + left);
+    }
+}
+
+std::size_t PassesToReach(std::size_t width, std::size_t count, std::size_t ways) {
+    std::size_t passes = 0;
+    for (; width < count; width *= ways) ++passes;
+    return passes;
+}
+
+// Each pass moves the records from one list into the other, so they end in the ordered list after
+// an odd number of moves; for an even number of passes every block is copied across once more
+// while it is still in the cache.
+void MergeInOrder(SymbolList& working, SymbolList& ordered) {
+    const std::size_t count = working.size();
+    const std::size_t blockPasses = PassesToReach(1, std::min(kCachedBlock, count), 2);
+    const std::size_t listPasses = PassesToReach(kCachedBlock, count, kListWays);
+    const std::size_t blockMoves = blockPasses + ((blockPasses + listPasses) % 2 == 0 ? 1 : 0);
+    SymbolRecord* const lists[2] = {working.data(), ordered.data()};
+    for (std::size_t begin = 0; begin < count; begin += kCachedBlock) {
+        const std::size_t end = std::min(begin + kCachedBlock, count);
+        std::size_t width = 1;
+        for (std::size_t pass = 0; pass < blockPasses; ++pass, width *= 2)
+            MergePairPass(lists[pass % 2], lists[(pass + 1) % 2], begin, end, width);
+        if (blockMoves > blockPasses)
+            std::copy(lists[blockPasses % 2] + begin, lists[blockPasses % 2] + end, lists[blockMoves % 2] + begin);
+    }
+    std::size_t move = blockMoves;
+    for (std::size_t width = kCachedBlock; width < count; width *= kListWays, ++move)
+        MergeListPass(lists[move % 2], lists[(move + 1) % 2], count, width);
     working.clear();
 }
 

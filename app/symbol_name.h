@@ -1,7 +1,9 @@
 // The instrument name of a record and the order of names.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "symbol_record.h"
@@ -16,8 +18,32 @@ char NameByte(const SymbolRecord& record, std::uint32_t position);
 
 // A name byte as the ordering weighs it: a signed 8-bit value, so that 0x80-0xFF (all Cyrillic
 // letters of code page 1251) rank below the NUL and every ASCII byte.
-int NameByteValue(char byte);
+inline int NameByteValue(char byte) { return static_cast<signed char>(byte); }
 
 // The name order: the names byte by byte by NameByteValue, the ending NUL taking part as 0.
 // Negative when a's name comes first, 0 when the names are equal, positive otherwise.
-int CompareSymbolNames(const SymbolRecord& a, const SymbolRecord& b);
+//
+// Defined here so that the merge, which calls it some twenty times per record, has it inline.
+// It looks at eight bytes at a time, since most names differ or end within their first eight:
+// in a word, the lowest byte that differs from the other name's or ends this name decides. The
+// zero-byte test may also flag a byte above a real zero, never one below it, so the lowest flag
+// is exact.
+inline int CompareSymbolNames(const SymbolRecord& a, const SymbolRecord& b) {
+    static_assert(std::endian::native == std::endian::little, "a word's lowest byte must be its first name byte");
+    constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (std::size_t offset = 0; offset < kSymbolRecordSize; offset += sizeof(std::uint64_t)) {
+        std::uint64_t left = 0;
+        std::uint64_t right = 0;
+        std::memcpy(&left, a.bytes + offset, sizeof left);
+        std::memcpy(&right, b.bytes + offset, sizeof right);
+        const std::uint64_t nameEnds = (left - kLowBits) & ~left & kHighBits;
+        const std::uint64_t decisive = (left ^ right) | nameEnds;
+        if (decisive == 0) continue;
+        const std::size_t at = offset + static_cast<std::size_t>(std::countr_zero(decisive)) / 8;
+        const int leftByte = NameByteValue(a.bytes[at]);
+        const int rightByte = NameByteValue(b.bytes[at]);
+        return leftByte < rightByte ? -1 : (leftByte > rightByte ? 1 : 0);
+    }
+    return 0;
+}
