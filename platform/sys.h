@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "win32.h"
 
@@ -99,6 +101,16 @@ struct Allocator {
         return static_cast<T*>(Allocate(count * sizeof(T)));
     }
     void deallocate(T* memory, std::size_t) noexcept { Deallocate(memory); }
+    // A resize leaves the slots it adds as the memory holds them: the records are read into every
+    // one of them before anything looks at it, and clearing them first costs a pass over memory.
+    template <class U>
+    void construct(U* slot) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(slot)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* slot, Arguments&&... arguments) {
+        ::new (static_cast<void*>(slot)) U(std::forward<Arguments>(arguments)...);
+    }
     template <class U>
     bool operator==(const Allocator<U>&) const noexcept { return true; }
 };
