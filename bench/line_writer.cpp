@@ -1,5 +1,6 @@
 // The floor of a trace: writes the bytes of a file to standard output one line at a time, each
 // line in one write, as a trace that shows every line the moment it is made must at least do.
+// C library only, like the input/output floor.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -32,9 +32,10 @@ int main(int argc, char* argv[]) {
     struct stat status {};
     if (::fstat(file, &status) != 0) Fail("fstat");
     const auto size = static_cast<std::size_t>(status.st_size);
-    const std::unique_ptr<char[]> text(new char[size]);
-    if (::read(file, text.get(), size) != static_cast<ssize_t>(size)) Fail("read");
-    const char* line = text.get();
+    char* const text = static_cast<char*>(std::malloc(size + 1));  // + 1: an empty file is no failure
+    if (!text) Fail("malloc");
+    if (::read(file, text, size) != static_cast<ssize_t>(size)) Fail("read");
+    const char* line = text;
     const char* const end = line + size;
     while (line < end) {
         const void* feed = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
@@ -42,5 +43,6 @@ int main(int argc, char* argv[]) {
         WriteAll(line, static_cast<std::size_t>(next - line));
         line = next;
     }
+    std::free(text);
     return 0;
 }

@@ -22,7 +22,8 @@ void PlainOrdering(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));
     const SymbolList& unsorted = UnsortedRecords(count);
     SymbolList working;
-    SymbolList ordered(count);
+    // Filled once, so that no iteration pays for the first touch of its pages.
+    SymbolList ordered(count, SymbolRecord{});
     for (auto _ : state) {
         working = unsorted;
         const auto start = std::chrono::steady_clock::now();
