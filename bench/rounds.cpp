@@ -20,8 +20,9 @@ Measured PrepareAndRun(const Candidate& candidate) {
 
 std::vector<Timings> MeasureInRounds(const std::vector<Candidate>& candidates, int repeats) {
     std::vector<Timings> timings(candidates.size());
-    for (int round = 0; round < repeats; ++round) {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t round = 0; round < static_cast<std::size_t>(repeats); ++round) {
+        for (std::size_t turn = 0; turn < candidates.size(); ++turn) {
+            const std::size_t i = (round + turn) % candidates.size();
             const Measured run = PrepareAndRun(candidates[i]);
             timings[i].seconds.push_back(run.seconds);
             timings[i].peakKiB = std::max(timings[i].peakKiB, run.peakKiB);

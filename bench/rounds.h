@@ -24,7 +24,9 @@ struct Timings {
     double Median() const;
 };
 
-// repeats rounds; each round prepares and runs every candidate once, in the order given.
+// repeats rounds; each round prepares and runs every candidate once. Each round starts with the
+// next candidate, so that none always runs right after the same other one (a Python run leaves
+// the caches cold for whatever follows).
 std::vector<Timings> MeasureInRounds(const std::vector<Candidate>& candidates, int repeats);
 
 // Prepares and runs the candidate once; also the untimed run that warms the caches and shows
