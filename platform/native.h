@@ -1,6 +1,7 @@
 // What each operating system's part of the layer supplies beside the Win32 functions themselves.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "win32.h"
@@ -16,4 +17,8 @@ namespace Native {
 BOOL WINAPI SetConsoleOutputCP(UINT codePage);
 int ReadKey();
 std::string FolderWordToPath(const char* word);
+// Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
+// size that was asked for.
+void* Allocate(std::size_t bytes) noexcept;
+void Deallocate(void* memory, std::size_t bytes) noexcept;
 }  // namespace Native

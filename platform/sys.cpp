@@ -184,9 +184,11 @@ std::uint32_t OpenSearches() { return openSearches; }
 
 void* Allocate(std::size_t bytes) {
     if (Fault::Strike(Fault::Call::Allocate)) throw std::bad_alloc();
-    return ::operator new(bytes);
+    void* memory = Native::Allocate(bytes);
+    if (!memory) throw std::bad_alloc();
+    return memory;
 }
 
-void Deallocate(void* memory) noexcept { ::operator delete(memory); }
+void Deallocate(void* memory, std::size_t bytes) noexcept { Native::Deallocate(memory, bytes); }
 
 }  // namespace Sys

@@ -88,7 +88,8 @@ std::uint32_t OpenSearches();
 
 // Memory for the program's large buffers, failing like the system when a test says so.
 void* Allocate(std::size_t bytes);
-void Deallocate(void* memory) noexcept;
+// Freeing is given the size that Allocate was asked for.
+void Deallocate(void* memory, std::size_t bytes) noexcept;
 
 template <class T>
 struct Allocator {
@@ -100,7 +101,7 @@ struct Allocator {
         if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(Allocate(count * sizeof(T)));
     }
-    void deallocate(T* memory, std::size_t) noexcept { Deallocate(memory); }
+    void deallocate(T* memory, std::size_t count) noexcept { Deallocate(memory, count * sizeof(T)); }
     // A resize leaves the slots it adds as the memory holds them: the records are read into every
     // one of them before anything looks at it, and clearing them first costs a pass over memory.
     template <class U>

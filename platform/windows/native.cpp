@@ -3,6 +3,7 @@
 #include <conio.h>
 
 #include <clocale>
+#include <new>
 #include <string>
 
 namespace Native {
@@ -23,5 +24,9 @@ BOOL WINAPI SetConsoleOutputCP(UINT codePage) {
 int ReadKey() { return _getch(); }
 
 std::string FolderWordToPath(const char* word) { return word; }
+
+void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
+
+void Deallocate(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
 }  // namespace Native
