@@ -1,7 +1,6 @@
 #include "file_hdd.h"
 
 #include <array>
-#include <functional>
 #include <iomanip>
 #include <sstream>
 #include <utility>
@@ -36,13 +35,11 @@ std::string HandleDigits(HANDLE handle) {
 
 }  // namespace
 
-// One direction of PrimeRead and PrimeWrite: its name and texts, and the system call that moves
-// one piece from or to the buffer at offset.
+// One direction of PrimeRead and PrimeWrite: its name and texts.
 struct FileHdd::Transfer {
     const char* operationName;
     const char* header;
     const char* failure;  // follows "На итерации <piece>"
-    std::function<BOOL(std::uint64_t offset, DWORD asked, DWORD* moved)> movePiece;
 };
 
 FileHdd::~FileHdd() {
@@ -82,10 +79,10 @@ std::string FileHdd::DispositionName(std::uint32_t disposition) {
     return disposition < kDispositionNames.size() ? kDispositionNames[disposition] : "UNKNOWN";
 }
 
-void FileHdd::CheckHandle(HANDLE handle, const std::string& operationName) const {
+void FileHdd::CheckHandle(HANDLE handle, std::string_view operationName) const {
     if (handle) return;
     const std::string text = "\nМетод \"Utils::FileHdd::CheckHandle()\" обнаружил ошибку!\n"
-                             "Метод \"Utils::FileHdd::" + operationName + "()\" не может быть выполнен.\n"
+                             "Метод \"Utils::FileHdd::" + std::string(operationName) + "()\" не может быть выполнен.\n"
                              "Отсутствует системный дескриптор файла:\n\"" + Path + "\"\n"
                              "Вероятно, файл не открыт.";
     Console::WriteLine(text);
@@ -120,22 +117,22 @@ std::uint64_t FileHdd::SetPointer(std::int32_t distance, std::uint32_t moveMetho
 
 std::uint32_t FileHdd::PrimeRead(HANDLE handle, void* buffer, std::uint32_t byteCount) {
     auto* bytes = static_cast<unsigned char*>(buffer);
-    return MoveInPieces(handle, byteCount,
-                        {"PrimeRead", "Ошибка в методе \"Utils::FileHdd::Read()\".", " не прочитаны данные из файла:",
-                         [&](std::uint64_t offset, DWORD asked, DWORD* moved) {
-                             return Sys::ReadFile(handle, bytes + offset, asked, moved, nullptr);
-                         }});
+    static constexpr Transfer reading = {"PrimeRead", "Ошибка в методе \"Utils::FileHdd::Read()\".",
+                                         " не прочитаны данные из файла:"};
+    return MoveInPieces(handle, byteCount, reading, [&](std::uint64_t offset, DWORD asked, DWORD* moved) {
+        return Sys::ReadFile(handle, bytes + offset, asked, moved, nullptr);
+    });
 }
 
 std::uint32_t FileHdd::Read(void* buffer, std::uint32_t byteCount) { return PrimeRead(Handle, buffer, byteCount); }
 
 std::uint32_t FileHdd::PrimeWrite(HANDLE handle, const void* buffer, std::uint32_t byteCount) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    return MoveInPieces(handle, byteCount,
-                        {"PrimeWrite", "Ошибка в методе \"Utils::FileHdd::Write()\".", " не записаны данные в файл:",
-                         [&](std::uint64_t offset, DWORD asked, DWORD* moved) {
-                             return Sys::WriteFile(handle, bytes + offset, asked, moved, nullptr);
-                         }});
+    static constexpr Transfer writing = {"PrimeWrite", "Ошибка в методе \"Utils::FileHdd::Write()\".",
+                                         " не записаны данные в файл:"};
+    return MoveInPieces(handle, byteCount, writing, [&](std::uint64_t offset, DWORD asked, DWORD* moved) {
+        return Sys::WriteFile(handle, bytes + offset, asked, moved, nullptr);
+    });
 }
 
 std::uint32_t FileHdd::Write(const void* buffer, std::uint32_t byteCount) {
@@ -200,7 +197,9 @@ void FileHdd::CloseAndThrow(HANDLE handle, const std::string& text) {
 
 // Moves byteCount bytes in pieces of at most kLargestPiece; a piece fails when its call fails or
 // moves other than the bytes asked for.
-std::uint32_t FileHdd::MoveInPieces(HANDLE handle, std::uint32_t byteCount, const Transfer& transfer) {
+template <class MovePiece>
+std::uint32_t FileHdd::MoveInPieces(HANDLE handle, std::uint32_t byteCount, const Transfer& transfer,
+                                    MovePiece movePiece) {
     CheckHandle(handle, transfer.operationName);
     const std::uint32_t remainder = byteCount % kLargestPiece;
     const std::uint64_t pieceCount = byteCount / kLargestPiece + (remainder != 0 ? 1 : 0);
@@ -210,7 +209,7 @@ std::uint32_t FileHdd::MoveInPieces(HANDLE handle, std::uint32_t byteCount, cons
         const DWORD asked = piece == pieceCount - 1 ? lastPiece : kLargestPiece;
         DWORD moved = 0;
         Sys::SetLastError(0);
-        if (!transfer.movePiece(piece * kLargestPiece, asked, &moved) || moved != asked) {
+        if (!movePiece(piece * kLargestPiece, asked, &moved) || moved != asked) {
             const DWORD error = Sys::GetLastError();
             CloseAndThrow(handle, WorkerFailureText(transfer.header,
                                                     "На итерации " + std::to_string(piece) + transfer.failure,

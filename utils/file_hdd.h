@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base.h"
 #include "platform/win32.h"
@@ -32,7 +33,7 @@ public:
     static std::string DispositionName(std::uint32_t disposition);
 
     // Throws (after writing it to the console) the missing-handle text when handle is 0.
-    void CheckHandle(HANDLE handle, const std::string& operationName) const;
+    void CheckHandle(HANDLE handle, std::string_view operationName) const;
 
     // The workers close the file before throwing, except Size, which leaves it open.
     std::uint32_t Size(HANDLE handle);
@@ -66,7 +67,8 @@ private:
                                   std::uint32_t error) const;
     [[noreturn]] void CloseAndThrow(HANDLE handle, const std::string& text);
     struct Transfer;
-    std::uint32_t MoveInPieces(HANDLE handle, std::uint32_t byteCount, const Transfer& transfer);
+    template <class MovePiece>
+    std::uint32_t MoveInPieces(HANDLE handle, std::uint32_t byteCount, const Transfer& transfer, MovePiece movePiece);
 };
 
 }  // namespace Utils

@@ -1,16 +1,17 @@
 #include "file_handles.h"
 
 #include <cstdint>
-#include <map>
-#include <mutex>
+#include <vector>
 
 namespace Linux {
 namespace {
 
-std::mutex tableLock;
+constexpr int kNoFile = -1;
 
-std::map<HANDLE, OpenFile>& Table() {
-    static std::map<HANDLE, OpenFile> table;
+// Indexed by descriptor: a read looks its handle up once per record, so the lookup is a subscript.
+// The program opens its files from one thread only.
+std::vector<OpenFile>& Table() {
+    static std::vector<OpenFile> table;
     return table;
 }
 
@@ -18,28 +19,37 @@ HANDLE HandleOf(int descriptor) {
     return reinterpret_cast<HANDLE>((static_cast<std::uintptr_t>(descriptor) + 1) * 4);
 }
 
+// The table slot a handle stands for; none for a value HandleOf never gives or a closed file.
+OpenFile* SlotOf(HANDLE handle) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if (value == 0 || value % 4 != 0) return nullptr;
+    const std::uintptr_t index = value / 4 - 1;
+    std::vector<OpenFile>& table = Table();
+    if (index >= table.size() || table[index].descriptor == kNoFile) return nullptr;
+    return &table[index];
+}
+
 }  // namespace
 
 HANDLE AddFile(const OpenFile& file) {
-    const HANDLE handle = HandleOf(file.descriptor);
-    const std::lock_guard<std::mutex> guard(tableLock);
-    Table()[handle] = file;
-    return handle;
+    std::vector<OpenFile>& table = Table();
+    const auto index = static_cast<std::size_t>(file.descriptor);
+    if (index >= table.size()) table.resize(index + 1, OpenFile{kNoFile, false, false});
+    table[index] = file;
+    return HandleOf(file.descriptor);
 }
 
 std::optional<OpenFile> FindFile(HANDLE handle) {
-    const std::lock_guard<std::mutex> guard(tableLock);
-    const auto found = Table().find(handle);
-    if (found == Table().end()) return std::nullopt;
-    return found->second;
+    const OpenFile* slot = SlotOf(handle);
+    if (!slot) return std::nullopt;
+    return *slot;
 }
 
 std::optional<OpenFile> RemoveFile(HANDLE handle) {
-    const std::lock_guard<std::mutex> guard(tableLock);
-    const auto found = Table().find(handle);
-    if (found == Table().end()) return std::nullopt;
-    const OpenFile file = found->second;
-    Table().erase(found);
+    OpenFile* slot = SlotOf(handle);
+    if (!slot) return std::nullopt;
+    const OpenFile file = *slot;
+    slot->descriptor = kNoFile;
     return file;
 }
 
