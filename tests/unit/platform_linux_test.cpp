@@ -2,6 +2,7 @@
 // key reads, giving it up) and message boxes on standard error. The Windows build has the real
 // system for all of these, so this file is built on Linux only (tests/CMakeLists.txt).
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -203,6 +204,23 @@ TEST(LinuxConsole, CyrillicOutputReachesATerminalAsUtf8) {
 
 TEST(LinuxConsole, TheOneUndefinedByteOfTheCodePageShowsAsAQuestionMark) {
     EXPECT_EQ(Linux::Cp1251ToUtf8("\x98я\x98"), "?" + Utf8(u8"я") + "?");
+}
+
+// The layer's own table against the C library's converter, byte by byte.
+TEST(LinuxConsole, EveryByteOfTheCodePageShowsAsTheCLibraryConvertsIt) {
+    iconv_t converter = ::iconv_open("UTF-8", "CP1251");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    for (int code = 0; code < 256; ++code) {
+        if (code == 0x98) continue;
+        char in[1] = {static_cast<char>(code)};
+        char out[8] = {};
+        char* inNext = in;
+        char* outNext = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        ASSERT_NE(::iconv(converter, &inNext, &inLeft, &outNext, &outLeft), static_cast<std::size_t>(-1)) << code;
+        EXPECT_EQ(Linux::Cp1251ToUtf8(std::string_view(in, 1)), std::string(out, outNext)) << "byte " << code;
+    }
+    ::iconv_close(converter);
 }
 
 TEST(LinuxConsole, RedirectedOutputKeepsTheCodePageBytes) {
