@@ -1,8 +1,10 @@
 #include "ordering.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "symbol_name.h"
 #include "trace.h"
@@ -49,80 +51,80 @@ void SelectInOrder(SymbolList& working, SymbolList& ordered) {
     Trace::OrderingTableFoot();
 }
 
-bool NameBefore(const SymbolRecord& a, const SymbolRecord& b) { return CompareSymbolNames(a, b) < 0; }
-
-// Merging moves every record in every pass. The first passes merge pairs of runs block by block,
-// each block small enough (1024 records, 128 KiB in each list) to stay in the processor's cache;
-// the passes over the whole lists, which must go through memory, merge four runs at a time and
-// so are half as many.
-constexpr std::size_t kCachedBlock = 1024;
-constexpr std::size_t kListWays = 4;
-
-struct Run {
-    const SymbolRecord* next;
-    const SymbolRecord* end;
+// Plain mode sorts small keys instead of whole records and moves each record once, at the end.
+// A key holds a name's first sixteen bytes as two numbers whose unsigned order is the name order
+// of those bytes, and the record's position in the working list. Only keys of longer names with
+// equal prefixes look at the records themselves; the position settles equal names, so they keep
+// their file order. Sixteen bytes hold nearly every name whole, and names repeat often in a
+// large file (the same pair on many accounts), so few comparisons ever leave the keys.
+struct SortKey {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::uint32_t position;
+    bool wholeName;
 };
+static_assert(sizeof(SortKey) <= kSymbolRecordSize && kSymbolRecordSize % alignof(SortKey) == 0);
 
-// Takes the smallest head of the runs each time, the first run's on equal names: the runs stand
-// in file order, so records with equal names keep their order.
-void MergeRuns(std::array<Run, kListWays>& runs, SymbolRecord* target) {
-    for (;;) {
-        Run* smallest = nullptr;
-        for (Run& run : runs)
-            if (run.next != run.end && (!smallest || NameBefore(*run.next, *smallest->next))) smallest = &run;
-        if (!smallest) return;
-        *target++ = *smallest->next++;
+constexpr std::size_t kPrefixWordBytes = sizeof(std::uint64_t);
+
+// Big-endian, each byte with its top bit flipped so that unsigned order matches NameByteValue;
+// the bytes after the name's NUL are 0, so that they do not count.
+std::uint64_t PrefixWord(const SymbolRecord& record, std::size_t offset, bool& ended) {
+    std::uint64_t word = 0;
+    for (std::size_t at = offset; at < offset + kPrefixWordBytes; ++at) {
+        const auto byte = static_cast<unsigned char>(record.bytes[at]);
+        word = (word << 8) | (ended ? 0u : (byte ^ 0x80u));
+        ended = ended || byte == 0;
     }
+    return word;
 }
 
-// Each pass merges neighbouring runs of `width` records of [begin, end) from source into one run
-// at the same place in target: pairs of runs, or kListWays runs.
-void MergePairPass(const SymbolRecord* source, SymbolRecord* target, std::size_t begin, std::size_t end,
-                   std::size_t width) {
-    for (std::size_t left = begin; left < end; left += 2 * width) {
-        const std::size_t middle = std::min(left + width, end);
-        const std::size_t last = std::min(left + 2 * width, end);
-        std::merge(source + left, source + middle, source + middle, source + last, target + left, NameBefore);
-    }
+SortKey MakeKey(const SymbolRecord& record, std::size_t position) {
+    bool ended = false;
+    const std::uint64_t head = PrefixWord(record, 0, ended);
+    const std::uint64_t tail = PrefixWord(record, kPrefixWordBytes, ended);
+    return {head, tail, static_cast<std::uint32_t>(position), ended};
 }
 
-void MergeListPass(const SymbolRecord* source, SymbolRecord* target, std::size_t count, std::size_t width) {
-    for (std::size_t left = 0; left < count; left += kListWays * width) {
-        std::array<Run, kListWays> runs;
-        for (std::size_t k = 0; k < kListWays; ++k) {
-            const std::size_t first = std::min(left + k * width, count);
-            runs[k] = {source + first, source + std::min(first + width, count)};
-        }
-        MergeRuns(runs, target + left);
-    }
-}
-
-std::size_t PassesToReach(std::size_t width, std::size_t count, std::size_t ways) {
-    std::size_t passes = 0;
-    for (; width < count; width *= ways) ++passes;
-    return passes;
-}
-
-// Each pass moves the records from one list into the other, so they end in the ordered list after
-// an odd number of moves; for an even number of passes every block is copied across once more
-// while it is still in the cache.
-void MergeInOrder(SymbolList& working, SymbolList& ordered) {
+// The keys live at the end of the ordered list's memory, which the records reach only once the
+// keys are no longer needed: with keys of s bytes from (128 - s)N, writing record k covers bytes
+// up to 128(k+1), which never reaches key k+1 at (128 - s)N + s(k+1). So ordering needs no
+// memory of its own.
+SortKey* PlaceKeys(const SymbolList& working, SymbolList& ordered) {
     const std::size_t count = working.size();
-    const std::size_t blockPasses = PassesToReach(1, std::min(kCachedBlock, count), 2);
-    const std::size_t listPasses = PassesToReach(kCachedBlock, count, kListWays);
-    const std::size_t blockMoves = blockPasses + ((blockPasses + listPasses) % 2 == 0 ? 1 : 0);
-    SymbolRecord* const lists[2] = {working.data(), ordered.data()};
-    for (std::size_t begin = 0; begin < count; begin += kCachedBlock) {
-        const std::size_t end = std::min(begin + kCachedBlock, count);
-        std::size_t width = 1;
-        for (std::size_t pass = 0; pass < blockPasses; ++pass, width *= 2)
-            MergePairPass(lists[pass % 2], lists[(pass + 1) % 2], begin, end, width);
-        if (blockMoves > blockPasses)
-            std::copy(lists[blockPasses % 2] + begin, lists[blockPasses % 2] + end, lists[blockMoves % 2] + begin);
+    std::byte* const area =
+        reinterpret_cast<std::byte*>(ordered.data()) + (kSymbolRecordSize - sizeof(SortKey)) * count;
+    SortKey* keys = nullptr;
+    for (std::size_t k = 0; k < count; ++k) {
+        SortKey* const key = ::new (static_cast<void*>(area + k * sizeof(SortKey))) SortKey(MakeKey(working[k], k));
+        if (k == 0) keys = key;
     }
-    std::size_t move = blockMoves;
-    for (std::size_t width = kCachedBlock; width < count; width *= kListWays, ++move)
-        MergeListPass(lists[move % 2], lists[(move + 1) % 2], count, width);
+    return keys;
+}
+
+void SortKeys(SortKey* keys, std::size_t count, const SymbolList& working) {
+    std::sort(keys, keys + count, [&working](const SortKey& a, const SortKey& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.tail != b.tail) return a.tail < b.tail;
+        const int names = a.wholeName ? 0 : CompareSymbolNames(working[a.position], working[b.position]);
+        return names != 0 ? names < 0 : a.position < b.position;
+    });
+}
+
+// Each key is read before its record's slot is written, which may cover that key's own bytes.
+void GatherInOrder(const SortKey* keys, const SymbolList& working, SymbolList& ordered) {
+    for (std::size_t k = 0; k < working.size(); ++k) {
+        const std::uint32_t position = keys[k].position;
+        std::memcpy(&ordered[k], &working[position], kSymbolRecordSize);
+    }
+}
+
+void SortInOrder(SymbolList& working, SymbolList& ordered) {
+    if (!working.empty()) {
+        SortKey* const keys = PlaceKeys(working, ordered);
+        SortKeys(keys, working.size(), working);
+        GatherInOrder(keys, working, ordered);
+    }
     working.clear();
 }
 
@@ -132,5 +134,5 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, bool trace) {
     if (trace)
         SelectInOrder(working, ordered);
     else
-        MergeInOrder(working, ordered);
+        SortInOrder(working, ordered);
 }

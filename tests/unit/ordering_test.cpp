@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,5 +214,40 @@ TEST(BothWays, AgreeOnSortedReversedAndEqualSets) {
     }
     EXPECT_EQ(RecordBytes(Order(sorted, false).records), RecordBytes(sorted));
 }
+
+// Plain mode orders by the names' first sixteen bytes and goes to the records only when those are
+// equal: each family shares a stem that ends around one of those borders, or a high byte in it,
+// and differs in what follows, each name several times, in scrambled order.
+struct NameFamily {
+    std::string label;
+    std::string stem;
+};
+
+void PrintTo(const NameFamily& family, std::ostream* out) { *out << family.label; }
+
+class BordersOfTheKey : public testing::TestWithParam<NameFamily> {};
+
+TEST_P(BordersOfTheKey, BothWaysAgree) {
+    const std::string& stem = GetParam().stem;
+    const std::vector<std::string> tails = {"", "A", "a", "\x80", "\xFF", "AA", "A\xE0", std::string(128, 'T')};
+    std::vector<std::string> names;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const std::string& tail : tails) names.push_back(stem + tail);
+    std::shuffle(names.begin(), names.end(), std::mt19937(20251222));
+    SymbolList file;
+    std::uint8_t tag = 0;
+    for (const std::string& name : names) file.push_back(MakeRecord(name, ++tag));
+    ExpectBothWaysAgree(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stems, BordersOfTheKey,
+    testing::Values(NameFamily{"Empty", ""}, NameFamily{"Seven", "EURUSD."}, NameFamily{"Eight", "EURUSD.m"},
+                    NameFamily{"Nine", "EURUSD.mx"}, NameFamily{"Fifteen", "STOXX50.ecn-pro"},
+                    NameFamily{"Sixteen", "STOXX50.ecn-pro#"}, NameFamily{"Seventeen", "STOXX50.ecn-pro#1"},
+                    NameFamily{"HighBytesInTheFirstEight", "Сбер\x80\xFF"},
+                    NameFamily{"HighBytesAcrossTheBorder", "Газпром\x80\xFF\x81"},
+                    NameFamily{"NoNulInTheRecord", std::string(127, '\xC0')}),
+    [](const testing::TestParamInfo<NameFamily>& family) { return family.param.label; });
 
 }  // namespace
