@@ -23,7 +23,7 @@ inline int NameByteValue(char byte) { return static_cast<signed char>(byte); }
 // The name order: the names byte by byte by NameByteValue, the ending NUL taking part as 0.
 // Negative when a's name comes first, 0 when the names are equal, positive otherwise.
 //
-// Defined here so that the merge, which calls it some twenty times per record, has it inline.
+// Defined here so that the ordering, which calls it in its inner loops, has it inline.
 // It looks at eight bytes at a time, since most names differ or end within their first eight:
 // in a word, the lowest byte that differs from the other name's or ends this name decides. The
 // zero-byte test may also flag a byte above a real zero, never one below it, so the lowest flag
