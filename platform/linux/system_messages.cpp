@@ -9,7 +9,11 @@
 
 namespace {
 
+// Made only with both wordings, so that no code can lack one.
 struct Message {
+    constexpr Message(DWORD number, std::string_view inEnglish, std::string_view inRussian)
+        : code(number), english(inEnglish), russian(inRussian) {}
+
     DWORD code;
     std::string_view english;
     std::string_view russian;
@@ -41,11 +45,11 @@ constexpr Message messages[] = {
     {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process.\r\n",
      "Файл занят другим процессом.\r\n"},
     {ERROR_HANDLE_EOF, "Reached the end of the file.\r\n",
-     "Достигнут конец файла.\r\n"},
+     "Конец файла.\r\n"},
     {ERROR_FILE_EXISTS, "The file exists.\r\n",
      "Файл с таким именем уже существует.\r\n"},
     {ERROR_INVALID_PARAMETER, "The parameter is incorrect.\r\n",
-     "Неверный параметр.\r\n"},
+     "Недопустимый параметр.\r\n"},
     {ERROR_DISK_FULL, "There is not enough space on the disk.\r\n",
      "На диске не хватает места.\r\n"},
     {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small.\r\n",
