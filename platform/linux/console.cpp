@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <string>
 
+#include "terminal_text.h"
 #include "transcode.h"
 #include "win32_api.h"
 
@@ -13,27 +14,34 @@ namespace {
 
 constexpr UINT cyrillicCodePage = 1251;
 
-// std::cout's bytes for a terminal, transcoded from code page 1251 whenever std::cout flushes.
+// std::cout's bytes for a terminal, made terminal text (terminal_text.h) whenever std::cout
+// flushes.
 class TerminalOutput : public std::streambuf {
 public:
     TerminalOutput() { setp(area_, area_ + sizeof area_); }
 
 protected:
     int_type overflow(int_type byte) override {
-        if (!Drain()) return traits_type::eof();
+        if (!Drain(true)) return traits_type::eof();
         if (!traits_type::eq_int_type(byte, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(byte);
             pbump(1);
         }
         return traits_type::not_eof(byte);
     }
-    int sync() override { return Drain() ? 0 : -1; }
+    int sync() override { return Drain(false) ? 0 : -1; }
 
 private:
-    bool Drain() {
-        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    // A carriage return that fills the area may begin a CR LF line end, so when more text is
+    // on its way it waits for the byte after it.
+    bool Drain(bool moreToCome) {
+        std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        const bool holdBack = moreToCome && pending.ends_with('\r');
+        if (holdBack) pending.remove_suffix(1);
+        const bool written = Linux::WriteAll(STDOUT_FILENO, Linux::ForTerminal(pending));
         setp(area_, area_ + sizeof area_);
-        return Linux::WriteAll(STDOUT_FILENO, Linux::Cp1251ToUtf8(pending));
+        if (holdBack) sputc('\r');
+        return written;
     }
 
     char area_[512];
@@ -71,7 +79,7 @@ void DetachFromTerminal(int descriptor) {
 
 BOOL SetConsoleTitleA(LPCSTR title) {
     if (::isatty(STDOUT_FILENO) && title) {
-        const std::string escape = "\033]0;" + Linux::Cp1251ToUtf8(title) + "\a";
+        const std::string escape = "\033]0;" + Linux::ForTerminal(title) + "\a";
         Linux::WriteAll(STDOUT_FILENO, escape);
     }
     return TRUE;

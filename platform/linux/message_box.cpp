@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal_text.h"
 #include "transcode.h"
 #include "win32_api.h"
 
@@ -35,6 +36,6 @@ int MessageBoxTimeoutA(HWND, LPCSTR text, LPCSTR caption, UINT style, WORD, DWOR
     box += '\n';
     box += text ? text : "";
     box += "\n\n";
-    Linux::WriteAll(STDERR_FILENO, Linux::ForDescriptor(STDERR_FILENO, box));
+    Linux::WriteAll(STDERR_FILENO, Linux::ForOutput(STDERR_FILENO, box));
     return IDOK;
 }

@@ -1,42 +1,23 @@
 #include "../native.h"
 
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "key_press.h"
 #include "path_map.h"
+#include "process_start.h"
 
-namespace Native {
 namespace {
 
-int ReadOneByte() {
-    unsigned char byte = 0;
-    ssize_t got = 0;
-    do {
-        got = ::read(STDIN_FILENO, &byte, 1);
-    } while (got < 0 && errno == EINTR);
-    return got == 1 ? byte : -1;
-}
+// Every program built on the layer links this member (the real-call table names its
+// functions); the reference brings the start-up hook in with it.
+[[gnu::used]] void (*const startHook)() = Linux::StartProcess;
 
 }  // namespace
+
+namespace Native {
 
 // The Linux layer's console transcodes by itself (console.cpp).
 BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(codePage); }
 
-// A key press on a terminal: one byte, not echoed, without waiting for a line.
-int ReadKey() {
-    termios saved{};
-    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return ReadOneByte();
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    const int key = ReadOneByte();
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    return key;
-}
+int ReadKey() { return Linux::ReadKeyPress(); }
 
 // A word written the Linux way, with '/', becomes the program's backslash path; any other word
 // is already one.

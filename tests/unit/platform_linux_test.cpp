@@ -1,15 +1,20 @@
 // What only the Linux layer does: the Z: view of the file system, the terminal (transcoding,
-// key reads, giving it up) and message boxes on standard error. The Windows build has the real
+// control bytes, key reads, giving it up), message boxes on standard error, broken pipes and
+// the language of system texts. The Windows build has the real
 // system for all of these, so this file is built on Linux only (tests/CMakeLists.txt).
 #include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +22,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/path_map.h"
+#include "platform/linux/terminal_text.h"
 #include "platform/linux/transcode.h"
 #include "platform/sys.h"
 #include "support/current_folder.h"
@@ -258,6 +265,63 @@ TEST(LinuxConsole, ABoxOnATerminalIsUtf8) {
     EXPECT_EQ(terminal.Shown(), "[Quovalinder] (information)\n" + Utf8(cyrillicTextUtf8) + "\n\n");
 }
 
+// Names in files and folders may hold escape sequences; a terminal must show them, not obey them.
+TEST(LinuxConsole, AControlByteReachesATerminalAsItsPicture) {
+    const struct {
+        std::string written;
+        const char8_t* shown;
+    } cases[] = {
+        {"\033]0;title\a", u8"␛]0;title␇"},
+        {"\033[2J\033[1;1H", u8"␛[2J␛[1;1H"},
+        {"\033]52;c;aGk=\a", u8"␛]52;c;aGk=␇"},
+        {"row\rover", u8"row␍over"},
+        {"\r", u8"␍"},
+        {"\r\r\n", u8"␍\n"},
+        {"text\r\n", u8"text\n"},
+        {"\n\n", u8"\n\n"},
+        {"\t\b\x7F", u8"␉␈␡"},
+        {std::string("a\0b", 3), u8"a␀b"},
+        {"\x1F\x01", u8"␟␁"},
+        {"я\033[31m\x98", u8"я␛[31m?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Linux::ForTerminal(c.written), Utf8(c.shown)) << testing::PrintToString(c.written);
+}
+
+TEST(LinuxConsole, OutputAndBoxesOnATerminalShowControlBytes) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    // 511 bytes and CR LF: the CR fills std::cout's 512-byte area, its LF comes after.
+    const std::string longLine = std::string(511, 'a') + "\r\n";
+    std::string shown;
+    {
+        const DescriptorSwap output(STDOUT_FILENO, terminal.Slave());
+        const DescriptorSwap errors(STDERR_FILENO, terminal.Slave());
+        const CodePageReset reset;
+        Sys::SetConsoleOutputCP(1251);
+        std::cout << "|\033[1A\r|\n" << std::flush;
+        std::cout << longLine << std::flush;
+        Sys::MessageBoxTimeoutA(nullptr, "\033]0;x\a\r\n", "\033[2J", MB_ICONERROR, 0, 0);
+        shown = terminal.Shown();
+    }
+    const std::string expected =
+        Utf8(u8"|␛[1A␍|\n") + std::string(511, 'a') + "\n" + Utf8(u8"[␛[2J] (error)\n␛]0;x␇\n\n\n");
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(LinuxConsole, RedirectedOutputAndBoxesKeepControlBytes) {
+    const CaptureFile capture;
+    const std::string bytes("\033]0;x\a\r\n\t\x7F\0", 11);
+    {
+        const DescriptorSwap output(STDOUT_FILENO, capture.Descriptor());
+        const DescriptorSwap errors(STDERR_FILENO, capture.Descriptor());
+        const CodePageReset reset;
+        Sys::SetConsoleOutputCP(1251);
+        std::cout << bytes << std::flush;
+        Sys::MessageBoxTimeoutA(nullptr, "\033[2J\r\n", "\a", MB_OK, 0, 0);
+    }
+    EXPECT_EQ(capture.Content(), bytes + "[\a]\n\033[2J\r\n\n\n");
+}
+
 // Whether the condition comes true within two seconds.
 template <class Condition>
 bool WaitFor(Condition condition) {
@@ -294,6 +358,64 @@ TEST(LinuxConsole, AKeyFromATerminalIsReadAloneWithoutEcho) {
     EXPECT_EQ(terminal.LocalModes() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << "modes restored";
 }
 
+// Reads two keys from the terminal; the i-th group of keys is typed once the i-th read has the
+// terminal in key mode.
+std::vector<int> ReadTwoKeys(const Terminal& terminal, const std::vector<std::string>& typedAtRead) {
+    std::vector<int> keys;
+    const DescriptorSwap input(STDIN_FILENO, terminal.Slave());
+    std::atomic<std::size_t> reads = 0;
+    std::thread user([&] {
+        for (std::size_t i = 0; i < typedAtRead.size(); ++i) {
+            WaitFor([&] { return reads == i && (terminal.LocalModes() & ICANON) == 0; });
+            terminal.Type(typedAtRead[i]);
+        }
+        // Line ends release reads that wait for more than was typed, so that nothing hangs.
+        if (!WaitFor([&] { return reads == 2; })) terminal.Type("\n\n");
+    });
+    for (int read = 0; read < 2; ++read) {
+        keys.push_back(Sys::RealCalls().ReadKey());
+        ++reads;
+    }
+    user.join();
+    return keys;
+}
+
+// Each key is typed with the next one, x, right behind it, as fast typing or a paste gives them:
+// a wait takes the whole key and nothing of the next.
+TEST(LinuxConsole, AKeyWaitTakesOneWholeKeyPress) {
+    const struct {
+        const char* name;
+        std::string key;
+        int first;  // the byte ReadKey returns
+    } cases[] = {
+        {"letter", "q", 'q'},
+        {"Enter", "\r", '\r'},
+        {"Cyrillic letter", Utf8(u8"я"), 0xD1},
+        {"euro sign", Utf8(u8"€"), 0xE2},
+        {"character of four bytes", Utf8(u8"😀"), 0xF0},
+        {"arrow", "\033[A", 0x1B},
+        {"Ctrl and arrow", "\033[1;5C", 0x1B},
+        {"F5", "\033[15~", 0x1B},
+        {"F1", "\033OP", 0x1B},
+        {"F1 of the Linux console", "\033[[A", 0x1B},
+        {"Alt and letter", "\033a", 0x1B},
+        {"Alt and Cyrillic letter", "\033" + Utf8(u8"ж"), 0x1B},
+    };
+    for (const auto& c : cases) {
+        const Terminal terminal;
+        ASSERT_TRUE(terminal.IsOpen());
+        EXPECT_EQ(ReadTwoKeys(terminal, {c.key + "x"}), (std::vector<int>{c.first, 'x'})) << c.name;
+        EXPECT_EQ(terminal.Shown(), "") << c.name << ": nothing echoed";
+        EXPECT_EQ(terminal.LocalModes() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << c.name;
+    }
+}
+
+TEST(LinuxConsole, EscapeAloneIsAKeyOfItsOwn) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.IsOpen());
+    EXPECT_EQ(ReadTwoKeys(terminal, {"\033", "x"}), (std::vector<int>{0x1B, 'x'}));
+}
+
 TEST(LinuxConsole, AKeyFromRedirectedInputIsItsNextByteUntilTheEnd) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -327,6 +449,119 @@ TEST(LinuxConsole, FreeingTheConsoleDetachesTheTerminalButNotRedirections) {
     }
     EXPECT_EQ(terminal.Shown(), "") << "the terminal no longer receives output";
     EXPECT_EQ(std::string(read, 2), "in") << "redirected input is still there";
+}
+
+TEST(LinuxProcess, AWriteToAClosedPipeFailsFromTheStartOfTheProgram) {
+    struct sigaction current {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_IGN) << "the layer's start-up hook ran before main";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    EXPECT_FALSE(Linux::WriteAll(ends[1], "lost"));
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
+}
+
+// Sets the variables that choose the language of messages for the life of the object; nullptr
+// leaves one unset.
+class MessageLocale {
+public:
+    MessageLocale(const char* all, const char* messages, const char* lang) {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            const char* saved = std::getenv(kNames[i]);
+            saved_[i] = saved ? std::optional<std::string>(saved) : std::nullopt;
+        }
+        Set(std::array<const char*, 3>{all, messages, lang});
+    }
+    ~MessageLocale() {
+        std::array<const char*, 3> saved{};
+        for (std::size_t i = 0; i < std::size(kNames); ++i) saved[i] = saved_[i] ? saved_[i]->c_str() : nullptr;
+        Set(saved);
+    }
+    MessageLocale(const MessageLocale&) = delete;
+    MessageLocale& operator=(const MessageLocale&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+
+    static void Set(const std::array<const char*, 3>& values) {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (values[i]) ::setenv(kNames[i], values[i], 1);
+            else ::unsetenv(kNames[i]);
+        }
+    }
+
+    std::optional<std::string> saved_[3];
+};
+
+bool HoldsCyrillic(const std::string& cp1251) {
+    return std::any_of(cp1251.begin(), cp1251.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0xC0; });
+}
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+TEST(LinuxSystemTexts, AreRussianWhenTheLocaleOfMessagesIs) {
+    const struct {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        bool russian;
+    } cases[] = {
+        {nullptr, nullptr, "ru_RU.UTF-8", true},
+        {nullptr, nullptr, "ru_UA.UTF-8", true},
+        {nullptr, "ru_RU.UTF-8", "en_US.UTF-8", true},
+        {"ru_RU.CP1251", "en_US.UTF-8", "C", true},
+        {"", "", "ru_RU.UTF-8", true},
+        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", false},
+        {nullptr, "en_GB.UTF-8", "ru_RU.UTF-8", false},
+        {nullptr, nullptr, "uk_UA.UTF-8", false},
+        {nullptr, nullptr, "C.UTF-8", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const MessageLocale locale(c.all, c.messages, c.lang);
+        const std::string text = Testing::SystemMessage(ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(HoldsCyrillic(text), c.russian) << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-")
+                                                  << " " << (c.lang ? c.lang : "-") << ": " << text;
+    }
+}
+
+// The markers of inserts, in order: FormatMessageA gives them as they stand.
+std::string Inserts(const std::string& text) {
+    std::string inserts;
+    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
+        inserts += text.substr(at, 2);
+    return inserts;
+}
+
+TEST(LinuxSystemTexts, EveryCodeHasAnEnglishAndARussianWording) {
+    // Every code the layer sets or has a text for.
+    const DWORD codes[] = {
+        ERROR_SUCCESS, 1, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES,
+        ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE, ERROR_NOT_ENOUGH_MEMORY, ERROR_NO_MORE_FILES,
+        ERROR_WRITE_PROTECT, ERROR_GEN_FAILURE, ERROR_SHARING_VIOLATION, ERROR_HANDLE_EOF, ERROR_FILE_EXISTS,
+        ERROR_INVALID_PARAMETER, ERROR_DISK_FULL, ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_NAME,
+        ERROR_NEGATIVE_SEEK, ERROR_ALREADY_EXISTS, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
+        ERROR_MR_MID_NOT_FOUND, ERROR_IO_DEVICE, ERROR_INVALID_WINDOW_HANDLE,
+    };
+    for (const DWORD code : codes) {
+        std::string english;
+        std::string russian;
+        {
+            const MessageLocale locale(nullptr, nullptr, "C.UTF-8");
+            english = Testing::SystemMessage(code);
+        }
+        {
+            const MessageLocale locale(nullptr, nullptr, "ru_RU.UTF-8");
+            russian = Testing::SystemMessage(code);
+        }
+        EXPECT_TRUE(english.size() > 2 && IsAscii(english) && english.ends_with(".\r\n")) << code << ": " << english;
+        EXPECT_TRUE(HoldsCyrillic(russian) && russian.ends_with(".\r\n")) << code << ": " << russian;
+        EXPECT_EQ(Inserts(russian), Inserts(english)) << code;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,11 +21,37 @@ void Redirect(const std::filesystem::path& path, int flags, int target) {
     close(file);
 }
 
-[[noreturn]] void BecomeProgram(const Launch& launch, int keyboard) {
+// A new session whose controlling terminal is the pseudo terminal, as a shell at a terminal
+// starts a program: Ctrl+C typed into it interrupts the program.
+void TakeTerminal(int terminal) {
+    if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(terminal, stream);
+}
+
+// A pipe whose reader has gone, as after `| head -c 100` has read its bytes.
+void OutputToClosedPipe() {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) _exit(126);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+void ConnectStreams(const Launch& launch, int keyboard) {
+    if (launch.terminal >= 0) {
+        TakeTerminal(launch.terminal);
+        return;
+    }
     if (keyboard >= 0) dup2(keyboard, STDIN_FILENO);
     else Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
-    Redirect(launch.output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    if (launch.outputClosed) OutputToClosedPipe();
+    else Redirect(launch.output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(launch.errors, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+}
+
+[[noreturn]] void BecomeProgram(const Launch& launch, int keyboard) {
+    ConnectStreams(launch, keyboard);
+    // The program starts with these as a shell leaves them, whatever the tests inherited.
+    for (int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) std::signal(signal, SIG_DFL);
     if (chdir(launch.folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -59,6 +87,8 @@ void ChildProcess::Type(const std::string& keys) {
     if (write(keyboard_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
         throw std::runtime_error("the program does not read its keyboard any more");
 }
+
+void ChildProcess::Signal(int signal) const { kill(pid_, signal); }
 
 bool ChildProcess::Reap(int options) {
     int status = 0;

@@ -17,6 +17,9 @@ struct Launch {
     std::filesystem::path output;     // standard output goes here
     std::filesystem::path errors;     // standard error goes here
     bool keyboard = false;            // standard input is a pipe fed by Type(); else /dev/null
+    bool outputClosed = false;        // standard output is a pipe nobody reads: output is unused
+    int terminal = -1;                // a pseudo terminal's far side: the program's controlling
+                                      // terminal and all three standard streams, as at a shell
 };
 
 class ChildProcess {
@@ -28,10 +31,13 @@ public:
 
     // Sends bytes to the program's standard input, as keys typed in turn.
     void Type(const std::string& keys);
+    // Sends the program a signal.
+    void Signal(int signal) const;
     // Whether the program is still running, after giving it the time to end.
     bool RunsAfter(std::chrono::milliseconds pause);
-    // Waits for the end of the program and returns its exit status; a program that has not
-    // ended within the limit is killed and -1 is returned.
+    // Waits for the end of the program and returns its exit status, 128 and the signal's number
+    // for a program a signal ended; a program that has not ended within the limit is killed and
+    // -1 is returned.
     int Wait(std::chrono::milliseconds limit = std::chrono::seconds(90));
 
 private:

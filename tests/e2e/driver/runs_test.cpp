@@ -36,6 +36,20 @@ TEST_F(RunTest, TraceRunSortsEveryServerFileAndShowsEachStep) {
                                     Trace::FolderHeader(live) + Trace::NotFound(live) + Trace::End()));
 }
 
+// As `quovalinder debug … | head -c 100` once head has its bytes: every write of the trace
+// fails, and the run goes on as a Windows program's does, to the last file and the notice.
+TEST_F(RunTest, TraceRunIntoAClosedPipeSortsEveryFileAndEndsNormally) {
+    for (const char* server : {"Broker-Demo", "Broker-Live", "Other"})
+        MakeSymbolFile(Server(server), SymbolFile({"USDJPY", "#AAPL", "EURUSD", "AUDCAD"}));
+    const FileSet before = SymbolFilesBelow(History());
+
+    const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())}, OutputTo::ClosedPipe);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
+}
+
 // Where the user starts the program and with which words: each way sorts every server file,
 // writes to the console only in trace mode, and ends with the closing notice.
 struct Start {

@@ -92,35 +92,38 @@ std::vector<Box> BoxesPrinted(const std::string& errors) {
     return boxes;
 }
 
-UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                          OutputTo output) {
     const Config& config = TheConfig();
     ScratchFolder logs;
     Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(),
                             WinePath(logs.Root() / "boxes"), WinePath(config.program)},
                   .folder = folder,
                   .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors"};
+                  .errors = logs.Root() / "errors",
+                  .outputClosed = output == OutputTo::ClosedPipe};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
     UserRun run;
     if (RunToEnd(launch) != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
     ReadPresserReport(ReadBytes(logs.Root() / "boxes"), run);
-    run.output = ReadBytes(launch.output);
+    if (!launch.outputClosed) run.output = ReadBytes(launch.output);
     return run;
 }
 
 }  // namespace
 
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
-                        const std::vector<std::string>& words) {
+                        const std::vector<std::string>& words, OutputTo output) {
     ScratchFolder logs;
     Launch launch{.words = {program.string()},
                   .folder = folder,
                   .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors"};
+                  .errors = logs.Root() / "errors",
+                  .outputClosed = output == OutputTo::ClosedPipe};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
     UserRun run;
     run.status = RunToEnd(launch);
-    run.output = ReadBytes(launch.output);
+    if (!launch.outputClosed) run.output = ReadBytes(launch.output);
     run.boxes = BoxesPrinted(ReadBytes(launch.errors));
     return run;
 }
@@ -134,8 +137,9 @@ std::string FolderWord(const std::filesystem::path& folder) {
     return TheConfig().windows ? WinePath(folder) : folder.string();
 }
 
-UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words) {
-    return TheConfig().windows ? RunWindowsProgram(folder, words) : RunLinuxProgram(TheConfig().program, folder, words);
+UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words, OutputTo output) {
+    return TheConfig().windows ? RunWindowsProgram(folder, words, output)
+                               : RunLinuxProgram(TheConfig().program, folder, words, output);
 }
 
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,

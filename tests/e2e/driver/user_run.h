@@ -32,13 +32,18 @@ struct UserRun {
 // path on Linux.
 std::string FolderWord(const std::filesystem::path& folder);
 
+// Where a run's standard output goes: a file the tests read, or a pipe whose reader has gone
+// (as after `| head -c 100`), which leaves UserRun::output empty.
+enum class OutputTo { File, ClosedPipe };
+
 // Runs the program in folder with these command-line words (after the program's own path),
 // with no input, and returns what it did.
-UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words);
+UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                  OutputTo output = OutputTo::File);
 
 // Runs a Linux program of ours in the same way, whichever build is under test.
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
-                        const std::vector<std::string>& words);
+                        const std::vector<std::string>& words, OutputTo output = OutputTo::File);
 
 // The launch of a Windows helper program of the tests under Wine, or of a Linux one.
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
