@@ -92,20 +92,46 @@ std::vector<Box> BoxesPrinted(const std::string& errors) {
     return boxes;
 }
 
-UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+// The Windows program runs inside box_presser, which writes the boxes into logs.
+Launch WindowsLaunch(const ScratchFolder& logs, const std::filesystem::path& folder,
+                     const std::vector<std::string>& words) {
     const Config& config = TheConfig();
-    ScratchFolder logs;
     Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(),
                             WinePath(logs.Root() / "boxes"), WinePath(config.program)},
                   .folder = folder,
                   .output = logs.Root() / "output",
                   .errors = logs.Root() / "errors"};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
+    return launch;
+}
+
+UserRun WindowsRun(const ScratchFolder& logs, const Launch& launch, int presserStatus, std::string output) {
     UserRun run;
-    if (RunToEnd(launch) != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
+    if (presserStatus != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
     ReadPresserReport(ReadBytes(logs.Root() / "boxes"), run);
-    run.output = ReadBytes(launch.output);
+    run.output = std::move(output);
     return run;
+}
+
+Launch LinuxLaunch(const ScratchFolder& logs, const std::filesystem::path& program, const std::filesystem::path& folder,
+                   const std::vector<std::string>& words) {
+    Launch launch{.words = {program.string()},
+                  .folder = folder,
+                  .output = logs.Root() / "output",
+                  .errors = logs.Root() / "errors"};
+    launch.words.insert(launch.words.end(), words.begin(), words.end());
+    return launch;
+}
+
+UserRun LinuxRun(const Launch& launch, int status, std::string output) {
+    return {.status = status, .output = std::move(output), .boxes = BoxesPrinted(ReadBytes(launch.errors))};
+}
+
+UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+    ScratchFolder logs;
+    const Launch launch = WindowsLaunch(logs, folder, words);
+    const int status = RunToEnd(launch);
+    return WindowsRun(logs, launch, status, ReadBytes(launch.output));
 }
 
 }  // namespace
@@ -113,16 +139,9 @@ UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
                         const std::vector<std::string>& words) {
     ScratchFolder logs;
-    Launch launch{.words = {program.string()},
-                  .folder = folder,
-                  .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors"};
-    launch.words.insert(launch.words.end(), words.begin(), words.end());
-    UserRun run;
-    run.status = RunToEnd(launch);
-    run.output = ReadBytes(launch.output);
-    run.boxes = BoxesPrinted(ReadBytes(launch.errors));
-    return run;
+    const Launch launch = LinuxLaunch(logs, program, folder, words);
+    const int status = RunToEnd(launch);
+    return LinuxRun(launch, status, ReadBytes(launch.output));
 }
 
 void PrintTo(const Box& box, std::ostream* os) {
@@ -136,6 +155,20 @@ std::string FolderWord(const std::filesystem::path& folder) {
 
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words) {
     return TheConfig().windows ? RunWindowsProgram(folder, words) : RunLinuxProgram(TheConfig().program, folder, words);
+}
+
+UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                         const std::string& text, const std::function<void()>& meanwhile) {
+    const bool windows = TheConfig().windows;
+    ScratchFolder logs;
+    Launch launch = windows ? WindowsLaunch(logs, folder, words) : LinuxLaunch(logs, TheConfig().program, folder, words);
+    launch.outputPipe = true;
+    ChildProcess child(launch);
+    std::string output = child.ReadOutputUntil(text);
+    meanwhile();
+    output += child.ReadOutputToEnd();
+    const int status = child.Wait();
+    return windows ? WindowsRun(logs, launch, status, std::move(output)) : LinuxRun(launch, status, std::move(output));
 }
 
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
