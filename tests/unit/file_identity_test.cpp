@@ -43,12 +43,14 @@ protected:
         Sys::Table() = saved_;
     }
 
-    // Sorts S\symbols.sel; what it threw, and whether the run wrote anything.
+    // Sorts S\symbols.sel; what it threw, and whether the run wrote anything. The file is closed
+    // afterwards, so that the test may make it anew, whatever sharing the run opened it with.
     Testing::Thrown Sort() {
         Fault::Arm(kCountOnly);
         const Testing::Thrown thrown =
             Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), false, file_, working_, ordered_); });
         wrote_ = Fault::Calls(Fault::Call::WriteFile) != 0;
+        file_.Close(file_.Handle);
         return thrown;
     }
 
