@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Another program writes the file while the run sorts it -------------------------------------
 
-// So many records that the ordering table of a trace run fills the output pipe many times over.
+// So many records that the ordering table of a trace run fills the output pipe several times over.
 std::string ManyRecords(const std::string& prefix = "SYM") {
     std::vector<std::string> names;
     for (int number = 120; number > 0; --number) names.push_back(prefix + std::to_string(number));
