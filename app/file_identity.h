@@ -15,8 +15,9 @@ struct FileIdentity {
 
 // Right after the open: refuses a symbols.sel that is a link to a file of another name, and notes
 // the size and last-write time of the open file. Throws the refusal or the failed call's text.
-// Called once the size the records are counted from is read: a change between the two can only
-// cut the reads short, which fails, or add bytes behind the records read, which stay as they are.
+// Called once the size the records are counted from is read. What another program does between
+// the two is read as it then stands (bytes added stay behind the records read; a file cut short
+// fails at its first short read); only what it does later is refused.
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file);
 
 // Right before the write: refuses the file when another program has changed it since it was
