@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "file_identity.h"
 #include "ordering.h"
 #include "trace.h"
 #include "utils/paths.h"
@@ -72,6 +73,7 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
     file.Init(path, nullptr, true);
     file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
     const std::uint32_t size = file.Size32();
+    const FileIdentity opened = IdentifyOpenedFile(file);
     if (trace) Trace::FileSize(size);
     PositionBehindHeader(file);
     const std::uint32_t count = RecordCount(size);
@@ -80,5 +82,6 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
     ordered.resize(count);
     LoadRecords(file, working, trace);
     OrderSymbolRecords(working, ordered, trace);
+    RefuseChangedFile(file, opened);
     StoreRecords(file, ordered, trace);
 }

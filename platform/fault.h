@@ -17,6 +17,8 @@ enum class Call : std::uint8_t {
     ReadFile,
     WriteFile,
     CloseHandle,
+    GetFileInformationByHandle,
+    GetFinalPathNameByHandleA,
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,

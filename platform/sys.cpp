@@ -17,6 +17,8 @@ const Calls& Real() {
     ::ReadFile,
     ::WriteFile,
     ::CloseHandle,
+    ::GetFileInformationByHandle,
+    ::GetFinalPathNameByHandleA,
     ::FindFirstFileA,
     ::FindNextFileA,
     ::FindClose,
@@ -109,6 +111,16 @@ BOOL CloseHandle(HANDLE object) {
     const BOOL closed = Table().CloseHandle(object);
     if (closed && openFiles > 0) --openFiles;
     return closed;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    if (Injected(Fault::Call::GetFileInformationByHandle)) return FALSE;
+    return Table().GetFileInformationByHandle(file, information);
+}
+
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
+    if (Injected(Fault::Call::GetFinalPathNameByHandleA)) return 0;
+    return Table().GetFinalPathNameByHandleA(file, path, size, flags);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {

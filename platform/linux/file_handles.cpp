@@ -45,6 +45,12 @@ std::optional<OpenFile> FindFile(HANDLE handle) {
     return *slot;
 }
 
+std::optional<OpenFile> FileOrInvalidHandle(HANDLE handle) {
+    std::optional<OpenFile> file = FindFile(handle);
+    if (!file) ::SetLastError(ERROR_INVALID_HANDLE);
+    return file;
+}
+
 std::optional<OpenFile> RemoveFile(HANDLE handle) {
     OpenFile* slot = SlotOf(handle);
     if (!slot) return std::nullopt;

@@ -19,6 +19,8 @@ struct OpenFile {
 HANDLE AddFile(const OpenFile& file);
 // The file behind a handle; none for a handle that is not open.
 std::optional<OpenFile> FindFile(HANDLE handle);
+// The same for a call on the handle: none sets the last error to ERROR_INVALID_HANDLE.
+std::optional<OpenFile> FileOrInvalidHandle(HANDLE handle);
 // Takes the file out of the table, for closing.
 std::optional<OpenFile> RemoveFile(HANDLE handle);
 

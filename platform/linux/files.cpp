@@ -77,15 +77,9 @@ HANDLE FailOpenWithErrno(int descriptor) {
     return FailOpen(descriptor, code);
 }
 
-std::optional<OpenFile> FileOrInvalidHandle(HANDLE handle) {
-    std::optional<OpenFile> file = Linux::FindFile(handle);
-    if (!file) ::SetLastError(ERROR_INVALID_HANDLE);
-    return file;
-}
-
 // The file behind a handle if it was opened for this access; otherwise the last error says why.
 std::optional<OpenFile> FileAllowing(HANDLE handle, bool OpenFile::*access) {
-    std::optional<OpenFile> file = FileOrInvalidHandle(handle);
+    std::optional<OpenFile> file = Linux::FileOrInvalidHandle(handle);
     if (file && !((*file).*access)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return std::nullopt;
@@ -172,7 +166,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
-    const std::optional<OpenFile> file = FileOrInvalidHandle(handle);
+    const std::optional<OpenFile> file = Linux::FileOrInvalidHandle(handle);
     if (!file) return INVALID_FILE_SIZE;
     struct stat status {};
     if (::fstat(file->descriptor, &status) != 0) {
@@ -185,7 +179,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
-    const std::optional<OpenFile> file = FileOrInvalidHandle(handle);
+    const std::optional<OpenFile> file = Linux::FileOrInvalidHandle(handle);
     if (!file) return INVALID_SET_FILE_POINTER;
     if (moveMethod > FILE_END) {
         ::SetLastError(ERROR_INVALID_PARAMETER);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_times.h"
 #include "path_map.h"
 #include "win32_api.h"
 
@@ -89,14 +90,6 @@ bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 // A name longer than this does not fit cFileName with its terminating zero.
 constexpr std::size_t longestName = MAX_PATH - 1;
 
-FILETIME FileTimeOf(const timespec& time) {
-    // FILETIME counts 100 ns steps since 1601-01-01; the Unix epoch is 11644473600 s later.
-    constexpr std::int64_t epochDifference = 11644473600;
-    const std::int64_t steps = (time.tv_sec + epochDifference) * 10000000 + time.tv_nsec / 100;
-    const auto value = static_cast<std::uint64_t>(steps);
-    return {static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
-}
-
 DWORD AttributesOf(const struct stat& status, std::string_view name) {
     DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
     // Dot files are hidden, as Wine shows them.
@@ -107,9 +100,9 @@ DWORD AttributesOf(const struct stat& status, std::string_view name) {
 WIN32_FIND_DATAA EntryOf(const struct stat& status, std::string_view name) {
     WIN32_FIND_DATAA entry{};
     entry.dwFileAttributes = AttributesOf(status, name);
-    entry.ftCreationTime = FileTimeOf(status.st_ctim);
-    entry.ftLastAccessTime = FileTimeOf(status.st_atim);
-    entry.ftLastWriteTime = FileTimeOf(status.st_mtim);
+    entry.ftCreationTime = Linux::FileTimeOf(status.st_ctim);
+    entry.ftLastAccessTime = Linux::FileTimeOf(status.st_atim);
+    entry.ftLastWriteTime = Linux::FileTimeOf(status.st_mtim);
     if (!S_ISDIR(status.st_mode)) {
         const auto size = static_cast<std::uint64_t>(status.st_size);
         entry.nFileSizeHigh = static_cast<DWORD>(size >> 32);

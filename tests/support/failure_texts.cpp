@@ -36,6 +36,25 @@ std::string WriteText(const std::string& path, DWORD error) {
                       path, error);
 }
 
+std::string FinalPathText(const std::string& path, DWORD error) {
+    return "\nОшибка в функции \"FinalPathOf()\".\nНе получен конечный путь к файлу:\n" + path +
+           Utils::SystemErrorText(error);
+}
+
+std::string IdentityText(const std::string& path, DWORD error) {
+    return "\nОшибка в функции \"IdentityOf()\".\nНе получены размер и время последней записи файла:\n" + path +
+           Utils::SystemErrorText(error);
+}
+
+std::string LinkText(const std::string& path, const std::string& target) {
+    return "\nФайл \"symbols.sel\" является ссылкой на другой файл:\n" + path + "\nСсылка ведёт к файлу:\n" + target +
+           "\nФайл не отсортирован.";
+}
+
+std::string ChangedText(const std::string& path) {
+    return "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
+}
+
 std::string MissingHandleText(const std::string& operation, const std::string& path) {
     return "\nМетод \"Utils::FileHdd::CheckHandle()\" обнаружил ошибку!\n"
            "Метод \"Utils::FileHdd::" + operation + "()\" не может быть выполнен.\n"

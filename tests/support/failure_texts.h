@@ -19,6 +19,13 @@ std::string SizeText(const std::string& path, DWORD error);
 std::string SetPointerText(const std::string& path, DWORD error);
 std::string ReadText(const std::string& path, DWORD error);
 std::string WriteText(const std::string& path, DWORD error);
+// The job could not ask the system where the open file really is, or its size and last-write time.
+std::string FinalPathText(const std::string& path, DWORD error);
+std::string IdentityText(const std::string& path, DWORD error);
+// The job refuses a symbols.sel that is a link to target, a file of another name.
+std::string LinkText(const std::string& path, const std::string& target);
+// The job refuses a symbols.sel that another program changed while it was being sorted.
+std::string ChangedText(const std::string& path);
 // CheckHandle's text for the worker named operation ("Size", "PrimeRead", ...).
 std::string MissingHandleText(const std::string& operation, const std::string& path);
 std::string CloseText(const std::string& path, const std::string& handleDigits, DWORD error);

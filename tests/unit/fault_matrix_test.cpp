@@ -227,6 +227,10 @@ private:
             return [path, before, text](DWORD error, const auto&) { return Failed(text(path, error), before); };
         };
         Add(Fault::Call::GetFileSize, "sizing " + name, failedWith(Testing::SizeText));
+        Add(Fault::Call::GetFinalPathNameByHandleA, "asking where " + name + "'s file really is",
+            failedWith(Testing::FinalPathText));
+        Add(Fault::Call::GetFileInformationByHandle, "noting the size and time of " + name + " as opened",
+            failedWith(Testing::IdentityText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         if (server == 0)
             for (const char* list : {"working", "ordered"})
@@ -235,6 +239,8 @@ private:
         for (std::size_t record = 0; record < RecordCount(ServerNamed(name)); ++record)
             Add(Fault::Call::ReadFile, "reading record " + std::to_string(record) + " of " + name,
                 failedWith(Testing::ReadText));
+        Add(Fault::Call::GetFileInformationByHandle, "checking that " + name + " is still as opened",
+            failedWith(Testing::IdentityText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for writing", failedWith(Testing::SetPointerText));
         // The records are written again in full after a failed write, so none is lost.
         Add(Fault::Call::WriteFile, "writing " + name, [path, rewritten = First(server + 1)](DWORD error, const auto&) {

@@ -2,6 +2,8 @@
 // checks them against Wine's real semantics and the Linux layer must agree with it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -88,7 +90,10 @@ TEST_F(PlatformFileTest, AClosedHandleIsInvalidForEveryCall) {
     }
     char buffer[4] = {};
     DWORD moved = 0;
+    BY_HANDLE_FILE_INFORMATION information{};
     const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"GetFileInformationByHandle", [&] { return !Sys::GetFileInformationByHandle(closed, &information); }},
+        {"GetFinalPathNameByHandleA", [&] { return Sys::GetFinalPathNameByHandleA(closed, buffer, 4, 0) == 0; }},
         {"GetFileSize", [&] { return Sys::GetFileSize(closed, nullptr) == INVALID_FILE_SIZE; }},
         {"SetFilePointer", [&] { return Seek(closed, 0, FILE_BEGIN) == INVALID_SET_FILE_POINTER; }},
         {"ReadFile", [&] { return !Sys::ReadFile(closed, buffer, 1, &moved, nullptr); }},
@@ -206,6 +211,53 @@ TEST_F(PlatformFileTest, APositionBeforeTheStartIsRefusedAndTheOldOneKept) {
     EXPECT_EQ(Seek(file.handle, -2, FILE_CURRENT), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(Sys::GetLastError(), ERROR_NEGATIVE_SEEK);
     EXPECT_EQ(Read(file.handle, 3), "bc");
+}
+
+TEST_F(PlatformFileTest, TheFinalPathIsTheFilesPathAfterTheLongPathPrefix) {
+    tree_.MakeFile("file.bin", "abc");
+    const OpenedFile file(tree_.Path("file.bin"), OPEN_EXISTING);
+    ASSERT_TRUE(file.IsOpen());
+    const std::string expected = "\\\\?\\" + tree_.Path("file.bin");
+    const auto length = static_cast<DWORD>(expected.size());
+    std::string path(MAX_PATH, 'x');
+    EXPECT_EQ(Sys::GetFinalPathNameByHandleA(file.handle, path.data(), MAX_PATH, FILE_NAME_NORMALIZED), length);
+    EXPECT_EQ(path.c_str(), expected);
+    // A buffer too small by the one byte of the terminating zero gets no path, and an answer not
+    // below its size: Windows counts that zero in the size it asks for, Wine does not.
+    std::string tooSmall(length, 'x');
+    EXPECT_GE(Sys::GetFinalPathNameByHandleA(file.handle, tooSmall.data(), length, FILE_NAME_NORMALIZED), length);
+    EXPECT_EQ(tooSmall, std::string(length, 'x'));
+    std::string exact(length + 1, 'x');
+    EXPECT_EQ(Sys::GetFinalPathNameByHandleA(file.handle, exact.data(), length + 1, FILE_NAME_NORMALIZED), length);
+    EXPECT_EQ(exact.c_str(), expected);
+}
+
+std::uint64_t Joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+
+std::uint64_t TimeOf(const FILETIME& time) { return Joined(time.dwHighDateTime, time.dwLowDateTime); }
+
+// What the run notes of a file it opened, and what any write changes.
+TEST_F(PlatformFileTest, FileInformationGivesTheSizeAndTheTimeOfTheLastWrite) {
+    tree_.MakeFile("file.bin", "abc");
+    const auto native = tree_.Native("file.bin");
+    std::filesystem::last_write_time(native, std::filesystem::last_write_time(native) - std::chrono::hours(24));
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = Sys::FindFirstFileA(tree_.Path("file.bin").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    Sys::FindClose(search);
+    const OpenedFile file(tree_.Path("file.bin"), OPEN_EXISTING);
+    ASSERT_TRUE(file.IsOpen());
+    BY_HANDLE_FILE_INFORMATION before{};
+    ASSERT_TRUE(Sys::GetFileInformationByHandle(file.handle, &before));
+    EXPECT_EQ(Joined(before.nFileSizeHigh, before.nFileSizeLow), 3u);
+    // The same time as the folder search shows.
+    EXPECT_EQ(TimeOf(before.ftLastWriteTime), TimeOf(found.ftLastWriteTime));
+    EXPECT_EQ(Seek(file.handle, 1, FILE_BEGIN), 1u);
+    EXPECT_EQ(Write(file.handle, "B"), 1u);
+    BY_HANDLE_FILE_INFORMATION after{};
+    ASSERT_TRUE(Sys::GetFileInformationByHandle(file.handle, &after));
+    EXPECT_EQ(Joined(after.nFileSizeHigh, after.nFileSizeLow), 3u);
+    EXPECT_GT(TimeOf(after.ftLastWriteTime), TimeOf(before.ftLastWriteTime));
 }
 
 TEST_F(PlatformFileTest, AHighPartMakesTheDistance64Bits) {

@@ -1,7 +1,7 @@
-// What only the Linux layer does: the Z: view of the file system, the terminal (transcoding,
-// control bytes, key reads, giving it up), message boxes on standard error, broken pipes and
-// the language of system texts. The Windows build has the real
-// system for all of these, so this file is built on Linux only (tests/CMakeLists.txt).
+// What only the Linux layer does: the Z: view of the file system, the final path of a file opened
+// through a link, the terminal (transcoding, control bytes, key reads, giving it up), message
+// boxes on standard error, broken pipes and the language of system texts. The Windows build has
+// the real system for all of these, so this file is built on Linux only (tests/CMakeLists.txt).
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -106,6 +107,20 @@ TEST_F(LinuxSearchTest, AClosedSearchIsAnInvalidHandle) {
     EXPECT_EQ(Sys::GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(Sys::FindClose(search));
     EXPECT_EQ(Sys::GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// Wine does the same, but a Windows program under Wine can make no symbolic link to show it.
+TEST(LinuxFiles, AFileOpenedThroughASymbolicLinkHasItsTargetsFinalPath) {
+    const Testing::TempTree tree;
+    tree.MakeFile("target.txt", "abc");
+    std::filesystem::create_symlink(tree.Native("target.txt"), tree.Native("link.sel"));
+    const HANDLE file = Sys::CreateFileA(tree.Path("link.sel").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char path[MAX_PATH] = {};
+    const DWORD length = Sys::GetFinalPathNameByHandleA(file, path, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    Sys::CloseHandle(file);
+    EXPECT_EQ(std::string(path, length), "\\\\?\\" + tree.Path("target.txt"));
 }
 
 // Puts another file behind a standard descriptor for the life of the object.

@@ -141,10 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"open", {.call = Fault::Call::CreateFileA, .nth = 1, .error = 32}, true},
         FailureCase{"size", {.call = Fault::Call::GetFileSize, .nth = 1, .error = 5}, true},
+        FailureCase{"final path", {.call = Fault::Call::GetFinalPathNameByHandleA, .nth = 1, .error = 5}, true},
+        FailureCase{"identity as opened", {.call = Fault::Call::GetFileInformationByHandle, .nth = 1, .error = 5}, true},
         FailureCase{"first position", {.call = Fault::Call::SetFilePointer, .nth = 1, .error = 87}, true},
         FailureCase{"third read", {.call = Fault::Call::ReadFile, .nth = 3, .error = 23}, true},
         FailureCase{"short read", {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},
         FailureCase{"lists", {.call = Fault::Call::Allocate, .nth = 1}, false},
+        FailureCase{"identity before the write", {.call = Fault::Call::GetFileInformationByHandle, .nth = 2, .error = 5},
+                    true},
         FailureCase{"second position", {.call = Fault::Call::SetFilePointer, .nth = 2, .error = 87}, true},
         FailureCase{"write", {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true}),
     [](const testing::TestParamInfo<FailureCase>& fault) { return "Fault" + std::to_string(fault.index); });

@@ -1,11 +1,13 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +38,7 @@ void OutputToClosedPipe() {
     close(ends[1]);
 }
 
-void ConnectStreams(const Launch& launch, int keyboard) {
+void ConnectStreams(const Launch& launch, int keyboard, int output) {
     if (launch.terminal >= 0) {
         TakeTerminal(launch.terminal);
         return;
@@ -44,12 +46,13 @@ void ConnectStreams(const Launch& launch, int keyboard) {
     if (keyboard >= 0) dup2(keyboard, STDIN_FILENO);
     else Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
     if (launch.outputClosed) OutputToClosedPipe();
+    else if (output >= 0) dup2(output, STDOUT_FILENO);
     else Redirect(launch.output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(launch.errors, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
 }
 
-[[noreturn]] void BecomeProgram(const Launch& launch, int keyboard) {
-    ConnectStreams(launch, keyboard);
+[[noreturn]] void BecomeProgram(const Launch& launch, int keyboard, int output) {
+    ConnectStreams(launch, keyboard, output);
     // The program starts with these as a shell leaves them, whatever the tests inherited.
     for (int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) std::signal(signal, SIG_DFL);
     if (chdir(launch.folder.c_str()) != 0) _exit(126);
@@ -63,20 +66,27 @@ void ConnectStreams(const Launch& launch, int keyboard) {
 }  // namespace
 
 ChildProcess::ChildProcess(const Launch& launch) {
-    int pipeEnds[2] = {-1, -1};
-    if (launch.keyboard && pipe2(pipeEnds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
+    int keyboardEnds[2] = {-1, -1};
+    int outputEnds[2] = {-1, -1};
+    if (launch.keyboard && pipe2(keyboardEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (launch.outputPipe && pipe2(outputEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) BecomeProgram(launch, pipeEnds[0]);
+    if (pid_ == 0) BecomeProgram(launch, keyboardEnds[0], outputEnds[1]);
     if (launch.keyboard) {
-        close(pipeEnds[0]);
-        keyboard_ = pipeEnds[1];
+        close(keyboardEnds[0]);
+        keyboard_ = keyboardEnds[1];
+    }
+    if (launch.outputPipe) {
+        close(outputEnds[1]);
+        output_ = outputEnds[0];
+        fcntl(output_, F_SETFL, O_NONBLOCK);
     }
 }
 
 ChildProcess::~ChildProcess() {
     if (keyboard_ >= 0) close(keyboard_);
+    if (output_ >= 0) close(output_);
     if (!ended_) {
         kill(pid_, SIGKILL);
         Reap(0);
@@ -96,6 +106,42 @@ bool ChildProcess::Reap(int options) {
     ended_ = true;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
+}
+
+bool ChildProcess::ReadAvailableOutput(std::string& output, std::chrono::milliseconds pause) {
+    pollfd readable{.fd = output_, .events = POLLIN, .revents = 0};
+    if (poll(&readable, 1, static_cast<int>(pause.count())) <= 0) return true;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(output_, buffer, sizeof buffer);
+        if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+        if (got == 0) return false;
+        if (got < 0) return errno == EAGAIN || errno == EINTR;
+        if (static_cast<std::size_t>(got) < sizeof buffer) return true;
+    }
+}
+
+std::string ChildProcess::ReadOutputUntil(const std::string& text, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string output;
+    while (output.find(text) == std::string::npos) {
+        if (!ReadAvailableOutput(output, std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the output ended without showing " + text + ":\n" + output);
+    }
+    return output;
+}
+
+std::string ChildProcess::ReadOutputToEnd(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string output;
+    bool open = true;
+    while (open && !ended_ && !Reap(WNOHANG)) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the program did not end");
+        open = ReadAvailableOutput(output, std::chrono::milliseconds(10));
+    }
+    // What the program wrote just before it ended is still in the pipe.
+    if (open) ReadAvailableOutput(output, std::chrono::milliseconds(0));
+    return output;
 }
 
 bool ChildProcess::RunsAfter(std::chrono::milliseconds pause) {

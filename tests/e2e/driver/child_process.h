@@ -14,10 +14,11 @@ namespace EndToEnd {
 struct Launch {
     std::vector<std::string> words;   // words[0] is the program, searched on PATH
     std::filesystem::path folder;     // current folder of the program
-    std::filesystem::path output;     // standard output goes here
+    std::filesystem::path output;     // standard output goes here, unless outputPipe
     std::filesystem::path errors;     // standard error goes here
     bool keyboard = false;            // standard input is a pipe fed by Type(); else /dev/null
     bool outputClosed = false;        // standard output is a pipe nobody reads: output is unused
+    bool outputPipe = false;          // standard output is a pipe read by ReadOutput...()
     int terminal = -1;                // a pseudo terminal's far side: the program's controlling
                                       // terminal and all three standard streams, as at a shell
 };
@@ -33,6 +34,12 @@ public:
     void Type(const std::string& keys);
     // Sends the program a signal.
     void Signal(int signal) const;
+    // With outputPipe: reads the output until it holds text, and returns what was read. Once the
+    // pipe is full, the program waits at its next write until the output is read on.
+    std::string ReadOutputUntil(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(90));
+    // With outputPipe: reads the output until the program has ended, and returns what was read.
+    // It does not wait for the pipe to close, which Wine's helper processes may keep open.
+    std::string ReadOutputToEnd(std::chrono::milliseconds limit = std::chrono::seconds(90));
     // Whether the program is still running, after giving it the time to end.
     bool RunsAfter(std::chrono::milliseconds pause);
     // Waits for the end of the program and returns its exit status, 128 and the signal's number
@@ -42,9 +49,13 @@ public:
 
 private:
     bool Reap(int options);
+    // Appends all that the pipe holds, waiting at most pause for the first byte; false once the
+    // pipe is closed and nothing more can come.
+    bool ReadAvailableOutput(std::string& output, std::chrono::milliseconds pause);
 
     pid_t pid_ = -1;
     int keyboard_ = -1;
+    int output_ = -1;
     int status_ = -1;
     bool ended_ = false;
 };

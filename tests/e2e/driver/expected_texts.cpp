@@ -62,6 +62,15 @@ std::string SizeFailure(const std::string& path, unsigned code) {
            SystemErrorText(code);
 }
 
+std::string LinkRefusal(const std::string& path, const std::string& target) {
+    return "\nФайл \"symbols.sel\" является ссылкой на другой файл:\n" + path + "\nСсылка ведёт к файлу:\n" + target +
+           "\nФайл не отсортирован.";
+}
+
+std::string ChangeRefusal(const std::string& path) {
+    return "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
+}
+
 namespace Trace {
 
 std::string Start() {

@@ -31,6 +31,11 @@ std::string OpenFailure(const std::string& path, unsigned code);
 // Utils::FileHdd::Size32 cannot tell the file's size.
 std::string SizeFailure(const std::string& path, unsigned code);
 
+// The job refuses a symbols.sel at path that is a link to target, a file of another name.
+std::string LinkRefusal(const std::string& path, const std::string& target);
+// The job refuses a symbols.sel at path that another program changed while it was being sorted.
+std::string ChangeRefusal(const std::string& path);
+
 // The trace output, piece by piece, as lines ending in LF.
 namespace Trace {
 std::string Start();

@@ -177,16 +177,8 @@ TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUn
         run = RunAsUser(Terminal(), {"debug"});
     }
 
-    EXPECT_EQ(run.status, 0);
-    const std::string second = Shown(Server("B-Server"));
-    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OpenFailure(second + "\\symbols.sel", kSharingViolation))});
-    FileSet expected = before;
-    expected["A-Server/symbols.sel"] = SortedSymbolFile(before.at("A-Server/symbols.sel"));
-    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
-    const std::string first = Shown(Server("A-Server"));
-    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
-                                    Trace::FolderHeader(first) + Trace::ThreeRecordFile() +
-                                    Trace::FolderHeader(second) + Trace::End()));
+    ExpectStoppedAtTheSecondServer(
+        run, before, OpenFailure(Shown(Server("B-Server")) + "\\symbols.sel", kSharingViolation));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "config.h"
+#include "expected_texts.h"
 
 namespace EndToEnd {
 namespace {
@@ -15,6 +16,18 @@ std::string HolderWord(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+void TerminalTest::ExpectStoppedAtTheSecondServer(const UserRun& run, const FileSet& before,
+                                                  const std::string& boxText) const {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(boxText)});
+    FileSet expected = before;
+    expected["A-Server/symbols.sel"] = SortedSymbolFile(before.at("A-Server/symbols.sel"));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
+    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
+                                    Trace::FolderHeader(Shown(Server("A-Server"))) + Trace::ThreeRecordFile() +
+                                    Trace::FolderHeader(Shown(Server("B-Server"))) + Trace::End()));
+}
 
 TerminalTest::HeldFile::HeldFile(const std::filesystem::path& file) {
     const auto ready = markers_.Root() / "ready";

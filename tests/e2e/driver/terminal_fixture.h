@@ -27,6 +27,11 @@ protected:
     }
     static std::string ThreeRecords() { return SymbolFile({"GBPUSD", "EURUSD", "EURGBP"}); }
 
+    // A trace run in the terminal's folder, over A-, B- and C-Server, that stopped at B-Server
+    // with the error box boxText: A-Server's file sorted, every other file as it was before, and
+    // the trace up to B-Server's folder header, then the END banner.
+    void ExpectStoppedAtTheSecondServer(const UserRun& run, const FileSet& before, const std::string& boxText) const;
+
     // Holds a file open without sharing, from another process, while it lives.
     class HeldFile {
     public:

@@ -92,10 +92,10 @@ std::vector<Box> BoxesPrinted(const std::string& errors) {
     return boxes;
 }
 
-UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words,
-                          OutputTo output) {
+// The Windows program runs inside box_presser, which writes the boxes into logs.
+Launch WindowsLaunch(const ScratchFolder& logs, const std::filesystem::path& folder,
+                     const std::vector<std::string>& words, OutputTo output) {
     const Config& config = TheConfig();
-    ScratchFolder logs;
     Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(),
                             WinePath(logs.Root() / "boxes"), WinePath(config.program)},
                   .folder = folder,
@@ -103,11 +103,41 @@ UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector
                   .errors = logs.Root() / "errors",
                   .outputClosed = output == OutputTo::ClosedPipe};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
+    return launch;
+}
+
+UserRun WindowsRun(const ScratchFolder& logs, const Launch& launch, int presserStatus, std::string output) {
     UserRun run;
-    if (RunToEnd(launch) != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
+    if (presserStatus != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
     ReadPresserReport(ReadBytes(logs.Root() / "boxes"), run);
-    if (!launch.outputClosed) run.output = ReadBytes(launch.output);
+    run.output = std::move(output);
     return run;
+}
+
+Launch LinuxLaunch(const ScratchFolder& logs, const std::filesystem::path& program, const std::filesystem::path& folder,
+                   const std::vector<std::string>& words, OutputTo output) {
+    Launch launch{.words = {program.string()},
+                  .folder = folder,
+                  .output = logs.Root() / "output",
+                  .errors = logs.Root() / "errors",
+                  .outputClosed = output == OutputTo::ClosedPipe};
+    launch.words.insert(launch.words.end(), words.begin(), words.end());
+    return launch;
+}
+
+UserRun LinuxRun(const Launch& launch, int status, std::string output) {
+    return {.status = status, .output = std::move(output), .boxes = BoxesPrinted(ReadBytes(launch.errors))};
+}
+
+// What the program wrote, unless it wrote into a pipe nobody reads.
+std::string OutputWritten(const Launch& launch) { return launch.outputClosed ? std::string() : ReadBytes(launch.output); }
+
+UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                          OutputTo output) {
+    ScratchFolder logs;
+    const Launch launch = WindowsLaunch(logs, folder, words, output);
+    const int status = RunToEnd(launch);
+    return WindowsRun(logs, launch, status, OutputWritten(launch));
 }
 
 }  // namespace
@@ -115,17 +145,9 @@ UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
                         const std::vector<std::string>& words, OutputTo output) {
     ScratchFolder logs;
-    Launch launch{.words = {program.string()},
-                  .folder = folder,
-                  .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors",
-                  .outputClosed = output == OutputTo::ClosedPipe};
-    launch.words.insert(launch.words.end(), words.begin(), words.end());
-    UserRun run;
-    run.status = RunToEnd(launch);
-    if (!launch.outputClosed) run.output = ReadBytes(launch.output);
-    run.boxes = BoxesPrinted(ReadBytes(launch.errors));
-    return run;
+    const Launch launch = LinuxLaunch(logs, program, folder, words, output);
+    const int status = RunToEnd(launch);
+    return LinuxRun(launch, status, OutputWritten(launch));
 }
 
 void PrintTo(const Box& box, std::ostream* os) {
@@ -140,6 +162,21 @@ std::string FolderWord(const std::filesystem::path& folder) {
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words, OutputTo output) {
     return TheConfig().windows ? RunWindowsProgram(folder, words, output)
                                : RunLinuxProgram(TheConfig().program, folder, words, output);
+}
+
+UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                         const std::string& text, const std::function<void()>& meanwhile) {
+    const bool windows = TheConfig().windows;
+    ScratchFolder logs;
+    Launch launch = windows ? WindowsLaunch(logs, folder, words, OutputTo::File)
+                            : LinuxLaunch(logs, TheConfig().program, folder, words, OutputTo::File);
+    launch.outputPipe = true;
+    ChildProcess child(launch);
+    std::string output = child.ReadOutputUntil(text);
+    meanwhile();
+    output += child.ReadOutputToEnd();
+    const int status = child.Wait();
+    return windows ? WindowsRun(logs, launch, status, std::move(output)) : LinuxRun(launch, status, std::move(output));
 }
 
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ enum class OutputTo { File, ClosedPipe };
 // with no input, and returns what it did.
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words,
                   OutputTo output = OutputTo::File);
+
+// Runs the program as RunAsUser does, with its standard output in a pipe: once the output has
+// shown text, meanwhile runs while the program can write no more than the pipe holds (it waits
+// at its next write until the output is read on); then the output is read to the program's end.
+UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                         const std::string& text, const std::function<void()>& meanwhile);
 
 // Runs a Linux program of ours in the same way, whichever build is under test.
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,

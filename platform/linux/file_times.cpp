@@ -1,0 +1,15 @@
+#include "file_times.h"
+
+#include <cstdint>
+
+namespace Linux {
+
+FILETIME FileTimeOf(const timespec& time) {
+    // The Unix epoch is 11644473600 s after 1601-01-01.
+    constexpr std::int64_t epochDifference = 11644473600;
+    const std::int64_t steps = (time.tv_sec + epochDifference) * 10000000 + time.tv_nsec / 100;
+    const auto value = static_cast<std::uint64_t>(steps);
+    return {static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+}  // namespace Linux

@@ -1,0 +1,138 @@
+// The files that a run's one write must not go to: a symbols.sel that is a link to a file of
+// another name, and one that another program changes while the run sorts what it read. Links
+// that lead to a symbols.sel, and server folders that are links, are sorted as before.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "expected_texts.h"
+#include "terminal_fixture.h"
+
+namespace EndToEnd {
+namespace {
+
+namespace fs = std::filesystem;
+
+using LinkTest = TerminalTest;
+
+// A text file of the user's, 644 bytes, that a link may lead to.
+std::string UsersNotes() {
+    std::string lines;
+    for (int line = 0; lines.size() < 644; ++line) lines += "line " + std::to_string(line) + " of the notes\n";
+    return lines.substr(0, 644);
+}
+
+// The path of a file as a program under test is told it: Wine's form of the real path, links on
+// the way resolved, in both builds.
+std::string FinalPath(const fs::path& file) { return WinePath(fs::canonical(file)); }
+
+// Server names in the same order for Wine (letter case aside) and for the Linux build (bytes).
+TEST_F(LinkTest, ALinkToAFileOutsideTheTerminalStopsTheRunThere) {
+    MakeSymbolFile(Server("A-Server"), ThreeRecords());
+    std::filesystem::create_directories(Server("B-Server"));
+    WriteBytes(Scratch() / "notes.txt", UsersNotes());
+    fs::create_symlink(Scratch() / "notes.txt", Server("B-Server") / "symbols.sel");
+    MakeSymbolFile(Server("C-Server"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+
+    const UserRun run = RunAsUser(Terminal(), {"debug"});
+
+    ExpectStoppedAtTheSecondServer(
+        run, before,
+        LinkRefusal(Shown(Server("B-Server")) + "\\symbols.sel", FinalPath(Scratch() / "notes.txt")));
+    EXPECT_EQ(ReadBytes(Scratch() / "notes.txt"), UsersNotes());
+}
+
+// A link that the program follows; the file it leads to is made first, in the scratch folder.
+struct FollowedLink {
+    const char* name;
+    const char* file;    // the file that must come out sorted, relative to the scratch folder
+    const char* target;  // what the link points to, relative to the scratch folder
+    const char* link;    // relative to the server folder Broker: "" for the folder itself
+    void (*make)(const fs::path& target, const fs::path& link);
+};
+
+void PrintTo(const FollowedLink& link, std::ostream* os) { *os << link.name; }
+
+class FollowedLinkTest : public TerminalTest, public testing::WithParamInterface<FollowedLink> {};
+
+// A hard link is the file itself under the name symbols.sel, as much its name as any other.
+TEST_P(FollowedLinkTest, LeadsToAFileThatIsSorted) {
+    const FollowedLink& link = GetParam();
+    WriteBytes(Scratch() / link.file, ThreeRecords());
+    fs::create_directories(History());
+    if (*link.link) fs::create_directories(Server("Broker"));
+    link.make(Scratch() / link.target, *link.link ? Server("Broker") / link.link : Server("Broker"));
+
+    const UserRun run = RunAsUser(Terminal(), {});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(ReadBytes(Scratch() / link.file), SortedSymbolFile(ThreeRecords()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FollowedLinkTest,
+    testing::Values(
+        FollowedLink{"ToAnotherTerminalsFile", "Other/history/Broker/symbols.sel", "Other/history/Broker/symbols.sel",
+                     "symbols.sel", [](const fs::path& to, const fs::path& from) { fs::create_symlink(to, from); }},
+        FollowedLink{"ServerFolderToAFolder", "Elsewhere/symbols.sel", "Elsewhere", "",
+                     [](const fs::path& to, const fs::path& from) { fs::create_directory_symlink(to, from); }},
+        FollowedLink{"HardLinkToAFileOfAnotherName", "copy.bin", "copy.bin", "symbols.sel",
+                     [](const fs::path& to, const fs::path& from) { fs::create_hard_link(to, from); }}),
+    [](const testing::TestParamInfo<FollowedLink>& tested) { return std::string(tested.param.name); });
+
+// ---- Another program writes the file while the run sorts it -------------------------------------
+
+// So many records that the ordering table of a trace run fills the output pipe several times over.
+std::string ManyRecords(const std::string& prefix = "SYM") {
+    std::vector<std::string> names;
+    for (int number = 120; number > 0; --number) names.push_back(prefix + std::to_string(number));
+    return SymbolFile(names, "HEAD", "rest");
+}
+
+// The head of the ordering table: every record has been read by then, and the write comes after
+// the table.
+const char kOrderingHead[] = "СОРТИРОВКА ИНСТРУМЕНТОВ";
+
+struct Change {
+    const char* name;
+    std::string after;  // the file as the other program leaves it
+    bool truncates;     // the other program cuts the file to nothing instead of writing after
+};
+
+void PrintTo(const Change& change, std::ostream* os) { *os << change.name; }
+
+class ChangedFileTest : public TerminalTest, public testing::WithParamInterface<Change> {};
+
+// The other program is a Linux one (this test), which no share mode holds back.
+TEST_P(ChangedFileTest, IsLeftAsTheOtherProgramMadeIt) {
+    const fs::path file = Server("Broker") / "symbols.sel";
+    MakeSymbolFile(Server("Broker"), ManyRecords());
+    // Older than the change, whatever the steps of the file system's clock.
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24));
+
+    const UserRun run = RunAsUserPausing(Server("Broker"), {"debug"}, kOrderingHead, [&] {
+        if (GetParam().truncates) fs::resize_file(file, 0);
+        else WriteBytes(file, GetParam().after);
+    });
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(ChangeRefusal(Shown(Server("Broker")) + "\\symbols.sel"))});
+    EXPECT_EQ(ReadBytes(file), GetParam().after);
+    EXPECT_TRUE(run.output.ends_with(AsWritten("+---+------------+---+---+------------+---+---+\n\n" + Trace::End())))
+        << "the trace does not end with the ordering table and the END banner: "
+        << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 400));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedFileTest,
+    testing::Values(Change{"TruncatedToNothing", "", true},
+                    Change{"RewrittenWithTwoNewRecords", SymbolFile({"NEWB", "NEWA"}, "HEAD"), false},
+                    // Of the same size: only the time of the last write tells.
+                    Change{"RewrittenWithOtherRecordsOfTheSameSize", ManyRecords("NEW"), false}),
+    [](const testing::TestParamInfo<Change>& tested) { return std::string(tested.param.name); });
+
+}  // namespace
+}  // namespace EndToEnd
