@@ -24,6 +24,7 @@ void Redirect(const std::filesystem::path& path, int flags, int target) {
     else Redirect("/dev/null", O_RDONLY, STDIN_FILENO);
     Redirect(launch.output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(launch.errors, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    if (launch.closedStream >= 0) close(launch.closedStream);
     if (chdir(launch.folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));

@@ -17,6 +17,7 @@ struct Launch {
     std::filesystem::path output;     // standard output goes here
     std::filesystem::path errors;     // standard error goes here
     bool keyboard = false;            // standard input is a pipe fed by Type(); else /dev/null
+    int closedStream = -1;            // a standard descriptor left closed, as "2>&-" leaves it
 };
 
 class ChildProcess {

@@ -92,38 +92,57 @@ std::vector<Box> BoxesPrinted(const std::string& errors) {
     return boxes;
 }
 
-UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+Launch WindowsLaunch(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                     const std::filesystem::path& logs) {
     const Config& config = TheConfig();
-    ScratchFolder logs;
-    Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(),
-                            WinePath(logs.Root() / "boxes"), WinePath(config.program)},
+    Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(), WinePath(logs / "boxes"),
+                            WinePath(config.program)},
                   .folder = folder,
-                  .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors"};
+                  .output = logs / "output",
+                  .errors = logs / "errors"};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
+    return launch;
+}
+
+Launch LinuxLaunch(const std::filesystem::path& program, const std::filesystem::path& folder,
+                   const std::vector<std::string>& words, const std::filesystem::path& logs) {
+    Launch launch{.words = {program.string()}, .folder = folder, .output = logs / "output", .errors = logs / "errors"};
+    launch.words.insert(launch.words.end(), words.begin(), words.end());
+    return launch;
+}
+
+// What the user got from a run that has ended with this status.
+UserRun Collected(const Launch& launch, int status, bool underBoxPresser, const std::filesystem::path& logs) {
     UserRun run;
-    if (RunToEnd(launch) != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
-    ReadPresserReport(ReadBytes(logs.Root() / "boxes"), run);
     run.output = ReadBytes(launch.output);
+    if (underBoxPresser) {
+        if (status != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
+        ReadPresserReport(ReadBytes(logs / "boxes"), run);
+    } else {
+        run.status = status;
+        run.boxes = BoxesPrinted(ReadBytes(launch.errors));
+    }
     return run;
 }
 
 }  // namespace
 
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
-                        const std::vector<std::string>& words) {
+                        const std::vector<std::string>& words, int closedStream) {
     ScratchFolder logs;
-    Launch launch{.words = {program.string()},
-                  .folder = folder,
-                  .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors"};
-    launch.words.insert(launch.words.end(), words.begin(), words.end());
-    UserRun run;
-    run.status = RunToEnd(launch);
-    run.output = ReadBytes(launch.output);
-    run.boxes = BoxesPrinted(ReadBytes(launch.errors));
-    return run;
+    Launch launch = LinuxLaunch(program, folder, words, logs.Root());
+    launch.closedStream = closedStream;
+    return Collected(launch, RunToEnd(launch), false, logs.Root());
 }
+
+StartedRun::StartedRun(const std::filesystem::path& folder, const std::vector<std::string>& words)
+    : launch_(TheConfig().windows ? WindowsLaunch(folder, words, logs_.Root())
+                                  : LinuxLaunch(TheConfig().program, folder, words, logs_.Root())),
+      process_(std::make_unique<ChildProcess>(launch_)) {}
+
+StartedRun::~StartedRun() = default;
+
+UserRun StartedRun::Finish() { return Collected(launch_, process_->Wait(), TheConfig().windows, logs_.Root()); }
 
 void PrintTo(const Box& box, std::ostream* os) {
     *os << "{caption " << testing::PrintToString(box.caption) << ", text " << testing::PrintToString(box.text)
@@ -135,7 +154,7 @@ std::string FolderWord(const std::filesystem::path& folder) {
 }
 
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words) {
-    return TheConfig().windows ? RunWindowsProgram(folder, words) : RunLinuxProgram(TheConfig().program, folder, words);
+    return StartedRun(folder, words).Finish();
 }
 
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
