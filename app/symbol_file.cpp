@@ -22,6 +22,15 @@ void PositionBehindHeader(Utils::FileHdd& file) {
     file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
 }
 
+// Others may read the file while the run holds it, but nobody may write it: a second run, or any
+// program writing between this run's reads and its write, would have records lost or doubled.
+// An opener that asks to write is refused with a sharing violation instead.
+void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
+    file.Init(path, nullptr, true);
+    file.ShareMode = FILE_SHARE_READ;
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+}
+
 void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
     if (trace) Trace::InstrumentTableHead();
     for (std::uint32_t index = 0; index < working.size(); ++index) {
@@ -38,8 +47,7 @@ void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
 void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& ordered, std::uint32_t byteCount) noexcept {
     try {
         Utils::FileHdd again;
-        again.Init(path, nullptr, true);
-        again.Handle = again.PrimeCreate(again.Path, OPEN_EXISTING);
+        OpenSharingOnlyReads(again, path);
         PositionBehindHeader(again);
         again.Write(ordered.data(), byteCount);
     } catch (...) {
@@ -70,8 +78,7 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
         if (trace) Trace::FileNotFound(path);
         return;
     }
-    file.Init(path, nullptr, true);
-    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    OpenSharingOnlyReads(file, path);
     const std::uint32_t size = file.Size32();
     const FileIdentity opened = IdentifyOpenedFile(file);
     if (trace) Trace::FileSize(size);

@@ -21,4 +21,18 @@ std::string FolderWordToPath(const char* word);
 // size that was asked for.
 void* Allocate(std::size_t bytes) noexcept;
 void Deallocate(void* memory, std::size_t bytes) noexcept;
+
+// While one lives, the signals by which a user or the system ends a program (on Linux SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT) are held back; they act as soon as it goes. Windows lets a write
+// that has begun finish by itself, so there nothing is held.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() noexcept;
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    unsigned heldHere_ = 0;  // the signals this one held, which were not held before it
+};
 }  // namespace Native

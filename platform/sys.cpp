@@ -97,6 +97,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
+    // A program ended in the middle of its one write of a file would leave it half rewritten.
+    const Native::EndingSignalsHeld held;
     if (const Fault::Plan* plan = Injected(Fault::Call::WriteFile)) {
         if (plan->effect == Fault::Effect::Short)
             return Table().WriteFile(file, buffer, Shortened(*plan, toWrite), written, overlapped);

@@ -33,8 +33,6 @@ constexpr ErrnoRow errnoRows[] = {
     {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
     {EIO, ERROR_IO_DEVICE},
     {EEXIST, ERROR_FILE_EXISTS},
-    // Only the layer's non-blocking flock can give it: another opener holds the file.
-    {EWOULDBLOCK, ERROR_SHARING_VIOLATION},
 };
 
 }  // namespace

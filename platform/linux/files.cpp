@@ -1,7 +1,5 @@
-// Files by handle. Share modes are modelled with flock, which conflicts between any two open
-// file descriptions, so even two opens in one process see each other as Windows opens do.
+// Files by handle, with Windows share modes between them (share_modes.h).
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,17 +11,28 @@
 #include "errors.h"
 #include "file_handles.h"
 #include "path_map.h"
+#include "share_modes.h"
 #include "win32_api.h"
 
 namespace {
 
 using Linux::OpenFile;
 
-int OpenFlags(DWORD desiredAccess) {
+int AccessFlags(DWORD desiredAccess) {
     const bool read = (desiredAccess & GENERIC_READ) != 0;
     const bool write = (desiredAccess & GENERIC_WRITE) != 0;
-    const int access = write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
-    return access | O_CLOEXEC;
+    return write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
+}
+
+// The descriptor is opened for reading and writing whenever the file allows both, whatever the
+// handle may do with it (the handle table holds that), because only such a descriptor can take
+// every lock by which share modes are kept. A file that allows less is opened for what was asked.
+int OpenDescriptor(const std::string& path, DWORD desiredAccess, int creation) {
+    constexpr mode_t newFileMode = 0666;
+    const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC | creation, newFileMode);
+    const bool allowsLess = opened < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY);
+    if (!allowsLess || AccessFlags(desiredAccess) == O_RDWR) return opened;
+    return ::open(path.c_str(), AccessFlags(desiredAccess) | O_CLOEXEC | creation, newFileMode);
 }
 
 struct Opened {
@@ -33,18 +42,17 @@ struct Opened {
 
 // Opens as the disposition asks, without truncating yet: an opener that cannot have the file
 // because another one holds it (sharing violation) must leave its content alone.
-Opened OpenByDisposition(const std::string& path, int flags, DWORD disposition) {
-    constexpr mode_t newFileMode = 0666;
+Opened OpenByDisposition(const std::string& path, DWORD desiredAccess, DWORD disposition) {
     switch (disposition) {
     case CREATE_NEW:
-        return {::open(path.c_str(), flags | O_CREAT | O_EXCL, newFileMode), false};
+        return {OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL), false};
     case OPEN_EXISTING:
     case TRUNCATE_EXISTING:
-        return {::open(path.c_str(), flags), true};
+        return {OpenDescriptor(path, desiredAccess, 0), true};
     default: {  // CREATE_ALWAYS, OPEN_ALWAYS: whether the file was there decides the last error.
-        const int created = ::open(path.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+        const int created = OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL);
         if (created >= 0 || errno != EEXIST) return {created, false};
-        return {::open(path.c_str(), flags), true};
+        return {OpenDescriptor(path, desiredAccess, 0), true};
     }
     }
 }
@@ -55,9 +63,14 @@ bool MustTruncate(DWORD disposition, bool existed) {
     return disposition == TRUNCATE_EXISTING || (disposition == CREATE_ALWAYS && existed);
 }
 
-// Share mode 0 allows no other opener; any sharing lets the shared openers in together.
-bool TakeShareLock(int descriptor, DWORD shareMode) {
-    return ::flock(descriptor, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+// The descriptor may be open for writing when the handle is not; the handle's access decides, and
+// without write access the truncation fails as on a descriptor opened for reading only.
+bool Truncate(int descriptor, DWORD desiredAccess) {
+    if ((desiredAccess & GENERIC_WRITE) == 0) {
+        errno = EINVAL;
+        return false;
+    }
+    return ::ftruncate(descriptor, 0) == 0;
 }
 
 bool IsFolder(int descriptor) {
@@ -150,15 +163,17 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
         ::SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const Opened opened = OpenByDisposition(*fileSystemPath, OpenFlags(desiredAccess), creationDisposition);
+    const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition);
     if (opened.descriptor < 0) {
         Linux::SetLastErrorFromErrno(*fileSystemPath);
         return INVALID_HANDLE_VALUE;
     }
     // Windows opens no folder as a file.
     if (IsFolder(opened.descriptor)) return FailOpen(opened.descriptor, ERROR_ACCESS_DENIED);
-    if (!TakeShareLock(opened.descriptor, shareMode)) return FailOpen(opened.descriptor, ERROR_SHARING_VIOLATION);
-    if (MustTruncate(creationDisposition, opened.existed) && ::ftruncate(opened.descriptor, 0) != 0)
+    // A file system without the locks of share modes opens its files as if everything were shared.
+    if (Linux::TakeSharing(opened.descriptor, desiredAccess, shareMode) == Linux::Sharing::Refused)
+        return FailOpen(opened.descriptor, ERROR_SHARING_VIOLATION);
+    if (MustTruncate(creationDisposition, opened.existed) && !Truncate(opened.descriptor, desiredAccess))
         return FailOpenWithErrno(opened.descriptor);
     const bool reopened = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     ::SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -1,5 +1,9 @@
 #include "../native.h"
 
+#include <signal.h>
+
+#include <iterator>
+
 #include "key_press.h"
 #include "path_map.h"
 #include "process_start.h"
@@ -9,6 +13,18 @@ namespace {
 // Every program built on the layer links this member (the real-call table names its
 // functions); the reference brings the start-up hook in with it.
 [[gnu::used]] void (*const startHook)() = Linux::StartProcess;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t SignalSet(unsigned which) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (unsigned index = 0; index < std::size(kEndingSignals); ++index)
+        if (which & (1u << index)) sigaddset(&set, kEndingSignals[index]);
+    return set;
+}
+
+constexpr unsigned kAllEndingSignals = (1u << std::size(kEndingSignals)) - 1;
 
 }  // namespace
 
@@ -25,6 +41,20 @@ std::string FolderWordToPath(const char* word) {
     const std::string text = word;
     if (text.find('/') == std::string::npos) return text;
     return Linux::ProgramPath(text);
+}
+
+// Only those that were not held already are let go afterwards, so that a caller's own holding stays.
+EndingSignalsHeld::EndingSignalsHeld() noexcept {
+    const sigset_t ending = SignalSet(kAllEndingSignals);
+    sigset_t before;
+    if (::sigprocmask(SIG_BLOCK, &ending, &before) != 0) return;
+    for (unsigned index = 0; index < std::size(kEndingSignals); ++index)
+        if (!sigismember(&before, kEndingSignals[index])) heldHere_ |= 1u << index;
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+    const sigset_t release = SignalSet(heldHere_);
+    ::sigprocmask(SIG_UNBLOCK, &release, nullptr);
 }
 
 }  // namespace Native

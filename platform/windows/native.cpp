@@ -29,4 +29,8 @@ void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::n
 
 void Deallocate(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
+EndingSignalsHeld::EndingSignalsHeld() noexcept = default;
+
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+
 }  // namespace Native

@@ -160,20 +160,37 @@ protected:
     std::string Content() const { return tree_.ReadFile(kFile); }
     std::string Path() const { return tree_.Path(kFile); }
 
+    // Another program writing while the run holds the file, which only gets in when it ignores the
+    // run's sharing: a Windows system refuses it, while a Linux program never asks.
+    void Overwrite(const std::string& bytes, std::ios::openmode mode) {
+        std::ofstream file(tree_.Native(kFile), std::ios::binary | mode);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        changed_ = static_cast<bool>(file);
+    }
+
+    // The writer was kept out, so the run had the file to itself.
+    void SkipAsKeptOut() {
+        EXPECT_EQ(Content(), Testing::SortedFileBytes(original_));
+        GTEST_SKIP() << "The system keeps other writers out while the run holds the file; only a program "
+                        "that ignores share modes, as a Linux program does, changes it then";
+    }
+
     static constexpr char kFile[] = "S\\symbols.sel";
     Testing::TempTree tree_;
     const Testing::SystemRecorder recorder_;  // also puts the table back as it was
     const std::string original_ = SymbolFileBytes(Testing::MakeRecords({"XAUUSD", "GBPUSD", "EURUSD", "AUDCAD"}), "rest");
     const std::uint32_t openBefore_ = Sys::OpenFiles();
+    bool changed_ = false;
 };
 
 TEST_F(ChangingFileTest, GrowingAfterItsSizeWasReadSortsTheRecordsOfThatSizeAndLeavesTheRest) {
     const std::string added = SymbolFileBytes(Testing::MakeRecords({"AAA"})).substr(4);
-    change = [&] { std::ofstream(tree_.Native(kFile), std::ios::binary | std::ios::app) << added; };
+    change = [&] { Overwrite(added, std::ios::app); };
     Sys::Table().GetFileSize = SizeThenChange;
 
     const Testing::Thrown thrown = Sort();
 
+    if (!changed_) return SkipAsKeptOut();
     EXPECT_FALSE(thrown.text || thrown.charPointer);
     EXPECT_EQ(Content(), Testing::SortedFileBytes(original_) + added);
     EXPECT_EQ(Sys::OpenFiles(), openBefore_);
@@ -181,11 +198,12 @@ TEST_F(ChangingFileTest, GrowingAfterItsSizeWasReadSortsTheRecordsOfThatSizeAndL
 
 TEST_F(ChangingFileTest, ShrinkingAfterItsSizeWasReadFailsAtTheFirstShortReadAndWritesNothing) {
     const std::string shrunk = original_.substr(0, 4 + 2 * 128 + 10);
-    change = [&] { tree_.MakeFile(kFile, shrunk); };
+    change = [&] { Overwrite(shrunk, std::ios::trunc); };
     Sys::Table().GetFileSize = SizeThenChange;
 
     const Testing::Thrown thrown = Sort();
 
+    if (!changed_) return SkipAsKeptOut();
     EXPECT_EQ(thrown.text, Testing::ReadText(Path(), 0));
     EXPECT_EQ(Content(), shrunk);
     EXPECT_EQ(Sys::OpenFiles(), openBefore_);

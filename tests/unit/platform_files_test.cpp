@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/sys.h"
+#include "support/share_cases.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -187,6 +188,24 @@ TEST_F(PlatformFileTest, ShareModeZeroShutsOutEveryOtherOpener) {
     }
     const OpenedFile again(path, OPEN_EXISTING, 0);
     EXPECT_TRUE(again.IsOpen()) << "the closes released the file";
+}
+
+// Whichever of the two comes first, the rules give the same answer.
+TEST_F(PlatformFileTest, TwoOpensInOneProcessMeetTheShareRules) {
+    tree_.MakeFile("file.bin", "old");
+    const std::string path = tree_.Path("file.bin");
+    for (const Testing::ShareCase& c : Testing::ShareCases()) {
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (swapped ? ", opened the other way round" : ""));
+            const auto [earlier, later] = swapped ? std::pair(c.second, c.first) : std::pair(c.first, c.second);
+            const OpenedFile first(path, OPEN_EXISTING, earlier.share, earlier.access);
+            ASSERT_TRUE(first.IsOpen()) << first.error;
+            const OpenedFile second(path, OPEN_EXISTING, later.share, later.access);
+            EXPECT_EQ(second.IsOpen(), c.opens);
+            EXPECT_EQ(second.error, c.opens ? ERROR_SUCCESS : ERROR_SHARING_VIOLATION);
+        }
+    }
+    EXPECT_EQ(tree_.ReadFile("file.bin"), "old");
 }
 
 TEST_F(PlatformFileTest, AHandleMovesDataOnlyInTheDirectionsItWasOpenedFor) {

@@ -1,11 +1,15 @@
 // What only the Linux layer does: the Z: view of the file system, the final path of a file opened
 // through a link, the terminal (transcoding, control bytes, key reads, giving it up), message
-// boxes on standard error, broken pipes and the language of system texts. The Windows build has
-// the real system for all of these, so this file is built on Linux only (tests/CMakeLists.txt).
+// boxes on standard error, broken pipes, the language of system texts, share modes between
+// processes, closed standard streams at start and the signals held during a write. The Windows
+// build has the real system for all of these, so this file is built on Linux only
+// (tests/CMakeLists.txt).
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -25,12 +30,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/symbol_file.h"
 #include "platform/linux/path_map.h"
+#include "platform/linux/process_start.h"
 #include "platform/linux/terminal_text.h"
 #include "platform/linux/transcode.h"
 #include "platform/sys.h"
 #include "support/current_folder.h"
 #include "support/platform_texts.h"
+#include "support/share_cases.h"
+#include "support/symbol_records.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -576,6 +585,167 @@ TEST(LinuxSystemTexts, EveryCodeHasAnEnglishAndARussianWording) {
         EXPECT_TRUE(english.size() > 2 && IsAscii(english) && english.ends_with(".\r\n")) << code << ": " << english;
         EXPECT_TRUE(HoldsCyrillic(russian) && russian.ends_with(".\r\n")) << code << ": " << russian;
         EXPECT_EQ(Inserts(russian), Inserts(english)) << code;
+    }
+}
+
+// ---- Share modes across processes ------------------------------------------------------------
+
+// Holds a file open from a child process of its own while it lives, as another program would.
+class OpenInAnotherProcess {
+public:
+    OpenInAnotherProcess(const std::string& path, const Testing::ShareOpen& open) {
+        int ready[2] = {-1, -1};
+        int release[2] = {-1, -1};
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const char opened = Testing::OpenShared(path, open) != INVALID_HANDLE_VALUE ? 1 : 0;
+            ::write(ready[1], &opened, 1);
+            char ignored = 0;
+            ::read(release[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char opened = 0;
+        opened_ = ::read(ready[0], &opened, 1) == 1 && opened == 1;
+        ::close(ready[0]);
+    }
+    ~OpenInAnotherProcess() {
+        ::close(release_);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    OpenInAnotherProcess(const OpenInAnotherProcess&) = delete;
+    OpenInAnotherProcess& operator=(const OpenInAnotherProcess&) = delete;
+
+    bool Opened() const { return opened_; }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool opened_ = false;
+};
+
+TEST(LinuxShareModes, OpensInTwoProcessesMeetTheShareRules) {
+    const Testing::TempTree tree;
+    tree.MakeFile("file.bin", "old");
+    const std::string path = tree.Path("file.bin");
+    for (const Testing::ShareCase& c : Testing::ShareCases()) {
+        SCOPED_TRACE(c.what);
+        const OpenInAnotherProcess first(path, c.first);
+        ASSERT_TRUE(first.Opened());
+        const HANDLE second = Testing::OpenShared(path, c.second);
+        EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.opens);
+        EXPECT_EQ(Sys::GetLastError(), c.opens ? ERROR_SUCCESS : ERROR_SHARING_VIOLATION);
+        if (second != INVALID_HANDLE_VALUE) Sys::CloseHandle(second);
+    }
+    EXPECT_EQ(tree.ReadFile("file.bin"), "old");
+}
+
+// Many openers at once that each shut out all the others: exactly one gets in at a time.
+TEST(LinuxShareModes, OpenersRacingForAFileNeverGetInTogether) {
+    const Testing::TempTree tree;
+    tree.MakeFile("file.bin", "");
+    const std::string path = tree.Path("file.bin");
+    constexpr int kOpeners = 8;
+    constexpr int kRounds = 500;
+    std::vector<pid_t> openers;
+    for (int opener = 0; opener < kOpeners; ++opener) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int overlaps = 0;
+            for (int round = 0; round < kRounds; ++round) {
+                const HANDLE file = Testing::OpenShared(path, {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ});
+                if (file == INVALID_HANDLE_VALUE) continue;
+                // Inside, the file is this opener's alone: a byte it adds must be the only one.
+                DWORD moved = 0;
+                Sys::SetFilePointer(file, 0, nullptr, FILE_END);
+                Sys::WriteFile(file, "x", 1, &moved, nullptr);
+                if (Sys::GetFileSize(file, nullptr) != 1) ++overlaps;
+                const int emptying = ::open(tree.Native("file.bin").c_str(), O_WRONLY | O_CLOEXEC);
+                ::ftruncate(emptying, 0);
+                ::close(emptying);
+                Sys::CloseHandle(file);
+            }
+            ::_exit(overlaps == 0 ? 0 : 1);
+        }
+        openers.push_back(child);
+    }
+    for (const pid_t opener : openers) {
+        int status = -1;
+        ::waitpid(opener, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "two openers had the file at once";
+    }
+}
+
+// ---- Closed standard streams --------------------------------------------------------------------
+
+TEST(LinuxProcessStart, ClosedStandardStreamsAreOpenedOnDevNullBeforeAnyFile) {
+    const Testing::TempTree tree;
+    tree.MakeFile("file.bin", "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) ::close(stream);
+        Linux::OpenMissingStandardStreams();
+        const int file = ::open(tree.Native("file.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        ::write(STDERR_FILENO, "stream", 6);
+        struct stat error {};
+        struct stat null {};
+        const bool onNull = ::fstat(STDERR_FILENO, &error) == 0 && ::stat("/dev/null", &null) == 0 &&
+                            error.st_rdev == null.st_rdev && S_ISCHR(error.st_mode);
+        ::_exit(file > STDERR_FILENO && onNull ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tree.ReadFile("file.bin"), "old");
+}
+
+// ---- Signals during the write ---------------------------------------------------------------------
+
+int signalDuringWrite = 0;
+
+// The one write of a file as two halves with a real signal between them, as if it had come while
+// a long write was going on.
+BOOL WINAPI WriteHalfThenSignal(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+    const DWORD half = count / 2;
+    DWORD first = 0;
+    DWORD second = 0;
+    BOOL done = Sys::RealCalls().WriteFile(file, buffer, half, &first, overlapped);
+    ::kill(::getpid(), signalDuringWrite);
+    done = done && Sys::RealCalls().WriteFile(file, static_cast<const char*>(buffer) + half, count - half, &second,
+                                              overlapped);
+    if (written) *written = first + second;
+    return done;
+}
+
+TEST(LinuxSignals, ASignalThatEndsTheProgramDuringTheWriteWaitsUntilTheFileIsWhole) {
+    const SymbolList records = Testing::MakeRecords({"XAUUSD", "GBPUSD", "EURUSD", "AUDCAD", "USDJPY", "#AAPL"});
+    const SymbolList sorted = {records[5], records[3], records[2], records[1], records[4], records[0]};
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const Testing::TempTree tree;
+        Testing::MakeSymbolFile(tree, "S", Testing::SymbolFileBytes(records, "tail"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::signal(signal, SIG_DFL);
+            signalDuringWrite = signal;
+            Sys::Table().WriteFile = WriteHalfThenSignal;
+            Utils::FileHdd file;
+            SymbolList working;
+            SymbolList ordered;
+            SortSymbolFile(tree.Path("S"), false, file, working, ordered);
+            ::_exit(0);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the signal acted after the write";
+        EXPECT_EQ(tree.ReadFile("S\\symbols.sel"), Testing::SymbolFileBytes(sorted, "tail"));
     }
 }
 

@@ -102,6 +102,50 @@ TEST_F(SymbolFileTest, OneFileObjectServesEveryFolderAndFoldersWithoutTheFileAre
     EXPECT_EQ(file_.Path, tree_.Path("D\\symbols.sel"));
 }
 
+TEST_F(SymbolFileTest, WhileTheRunHoldsTheFileOthersMayReadItButNotWriteIt) {
+    MakeSymbolFile(tree_, "S", SymbolFileBytes(kThree));
+    Sort("S");
+    const std::string path = tree_.Path("S\\symbols.sel");
+    const struct {
+        const char* who;
+        DWORD access;
+        DWORD share;
+        bool opens;
+    } openers[] = {
+        {"a second run", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, false},
+        {"a writer sharing everything", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"a reader sharing writes", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+    };
+    for (const auto& opener : openers) {
+        Sys::SetLastError(0);
+        const HANDLE other =
+            Sys::CreateFileA(path.c_str(), opener.access, opener.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(other != INVALID_HANDLE_VALUE, opener.opens) << opener.who;
+        EXPECT_EQ(Sys::GetLastError(), opener.opens ? ERROR_SUCCESS : ERROR_SHARING_VIOLATION) << opener.who;
+        if (other != INVALID_HANDLE_VALUE) Sys::CloseHandle(other);
+    }
+    EXPECT_EQ(Content("S"), SymbolFileBytes(kThreeSorted));
+}
+
+std::vector<DWORD> shareModesAsked;
+
+HANDLE WINAPI RecordShareMode(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                              DWORD flags, HANDLE templateFile) {
+    shareModesAsked.push_back(share);
+    return Sys::RealCalls().CreateFileA(path, access, share, security, disposition, flags, templateFile);
+}
+
+// The write after a failed one opens the file again, and holds it as the first open did.
+TEST_F(SymbolFileTest, TheOpenForTheWriteAfterAFailedWriteSharesOnlyReadsToo) {
+    MakeSymbolFile(tree_, "S", SymbolFileBytes(kThree));
+    shareModesAsked.clear();
+    Sys::Table().CreateFileA = RecordShareMode;
+    Fault::Arm({.call = Fault::Call::WriteFile, .nth = 1, .error = 112});
+    EXPECT_THROW(Sort("S"), std::string);
+    EXPECT_EQ(shareModesAsked, (std::vector<DWORD>{FILE_SHARE_READ, FILE_SHARE_READ}));
+    EXPECT_EQ(Content("S"), SymbolFileBytes(kThreeSorted));
+}
+
 struct FailureCase {
     const char* what;
     Fault::Plan plan;

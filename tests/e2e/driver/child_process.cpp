@@ -49,6 +49,7 @@ void ConnectStreams(const Launch& launch, int keyboard, int output) {
     else if (output >= 0) dup2(output, STDOUT_FILENO);
     else Redirect(launch.output, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     Redirect(launch.errors, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    if (launch.closedStream >= 0) close(launch.closedStream);
 }
 
 [[noreturn]] void BecomeProgram(const Launch& launch, int keyboard, int output) {

@@ -21,6 +21,7 @@ struct Launch {
     bool outputPipe = false;          // standard output is a pipe read by ReadOutput...()
     int terminal = -1;                // a pseudo terminal's far side: the program's controlling
                                       // terminal and all three standard streams, as at a shell
+    int closedStream = -1;            // a standard descriptor left closed, as "2>&-" leaves it
 };
 
 class ChildProcess {

@@ -22,6 +22,9 @@ std::string SystemErrorText(unsigned code);
 Box NoticeBox();
 Box ErrorBox(const std::string& text);
 
+// Another program has the file open in a way that the opener's access or sharing conflicts with.
+constexpr unsigned kSharingViolation = 32;
+
 extern const char kNotInTerminal[];
 extern const char kNoServerFolders[];
 // Utils::MainFiles::GetList cannot start its search.

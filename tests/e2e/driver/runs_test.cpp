@@ -148,9 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DiscoveryFailure{"OnlyDownloads", "MetaTrader 4/history", "downloads", 0, kNoServerFolders}),
     CaseName<DiscoveryFailure>);
 
-// Error 32: another program has the file open without sharing it.
-constexpr unsigned kSharingViolation = 32;
-
 TEST_F(RunTest, FileHeldByAnotherProgramIsReportedAndLeftAsItWas) {
     MakeSymbolFile(Server("Broker"), ThreeRecords());
     const FileSet before = SymbolFilesBelow(History());

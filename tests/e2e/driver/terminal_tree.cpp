@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace EndToEnd {
@@ -34,7 +34,10 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) throw std::runtime_error("cannot read " + file.string());
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    // Whole, not byte by byte: the files of some tests are tens of megabytes.
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return std::move(bytes).str();
 }
 
 std::string SymbolRecord(const std::string& name, unsigned seed) {

@@ -93,61 +93,72 @@ std::vector<Box> BoxesPrinted(const std::string& errors) {
 }
 
 // The Windows program runs inside box_presser, which writes the boxes into logs.
-Launch WindowsLaunch(const ScratchFolder& logs, const std::filesystem::path& folder,
-                     const std::vector<std::string>& words, OutputTo output) {
+Launch WindowsLaunch(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                     const std::filesystem::path& logs) {
     const Config& config = TheConfig();
-    Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(),
-                            WinePath(logs.Root() / "boxes"), WinePath(config.program)},
+    Launch launch{.words = {config.wineRun.string(), config.boxPresser.string(), WinePath(logs / "boxes"),
+                            WinePath(config.program)},
                   .folder = folder,
-                  .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors",
-                  .outputClosed = output == OutputTo::ClosedPipe};
+                  .output = logs / "output",
+                  .errors = logs / "errors"};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
     return launch;
 }
 
-UserRun WindowsRun(const ScratchFolder& logs, const Launch& launch, int presserStatus, std::string output) {
-    UserRun run;
-    if (presserStatus != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
-    ReadPresserReport(ReadBytes(logs.Root() / "boxes"), run);
-    run.output = std::move(output);
-    return run;
-}
-
-Launch LinuxLaunch(const ScratchFolder& logs, const std::filesystem::path& program, const std::filesystem::path& folder,
-                   const std::vector<std::string>& words, OutputTo output) {
-    Launch launch{.words = {program.string()},
-                  .folder = folder,
-                  .output = logs.Root() / "output",
-                  .errors = logs.Root() / "errors",
-                  .outputClosed = output == OutputTo::ClosedPipe};
+Launch LinuxLaunch(const std::filesystem::path& program, const std::filesystem::path& folder,
+                   const std::vector<std::string>& words, const std::filesystem::path& logs) {
+    Launch launch{.words = {program.string()}, .folder = folder, .output = logs / "output", .errors = logs / "errors"};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
     return launch;
 }
 
-UserRun LinuxRun(const Launch& launch, int status, std::string output) {
-    return {.status = status, .output = std::move(output), .boxes = BoxesPrinted(ReadBytes(launch.errors))};
+// The launch of the build under test, its output going where the test says.
+Launch UserLaunch(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                  const std::filesystem::path& logs, OutputTo output) {
+    Launch launch = TheConfig().windows ? WindowsLaunch(folder, words, logs)
+                                        : LinuxLaunch(TheConfig().program, folder, words, logs);
+    launch.outputClosed = output == OutputTo::ClosedPipe;
+    return launch;
 }
 
-// What the program wrote, unless it wrote into a pipe nobody reads.
+// What the program wrote into its output file; nothing when it wrote into a pipe nobody reads.
 std::string OutputWritten(const Launch& launch) { return launch.outputClosed ? std::string() : ReadBytes(launch.output); }
 
-UserRun RunWindowsProgram(const std::filesystem::path& folder, const std::vector<std::string>& words,
-                          OutputTo output) {
-    ScratchFolder logs;
-    const Launch launch = WindowsLaunch(logs, folder, words, output);
-    const int status = RunToEnd(launch);
-    return WindowsRun(logs, launch, status, OutputWritten(launch));
+// What the user got from a run that has ended with this status, having written output.
+UserRun Collected(const Launch& launch, int status, bool underBoxPresser, const std::filesystem::path& logs,
+                  std::string output) {
+    UserRun run;
+    run.output = std::move(output);
+    if (underBoxPresser) {
+        if (status != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
+        ReadPresserReport(ReadBytes(logs / "boxes"), run);
+    } else {
+        run.status = status;
+        run.boxes = BoxesPrinted(ReadBytes(launch.errors));
+    }
+    return run;
 }
 
 }  // namespace
 
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
-                        const std::vector<std::string>& words, OutputTo output) {
+                        const std::vector<std::string>& words, OutputTo output, int closedStream) {
     ScratchFolder logs;
-    const Launch launch = LinuxLaunch(logs, program, folder, words, output);
+    Launch launch = LinuxLaunch(program, folder, words, logs.Root());
+    launch.outputClosed = output == OutputTo::ClosedPipe;
+    launch.closedStream = closedStream;
     const int status = RunToEnd(launch);
-    return LinuxRun(launch, status, OutputWritten(launch));
+    return Collected(launch, status, false, logs.Root(), OutputWritten(launch));
+}
+
+StartedRun::StartedRun(const std::filesystem::path& folder, const std::vector<std::string>& words, OutputTo output)
+    : launch_(UserLaunch(folder, words, logs_.Root(), output)), process_(std::make_unique<ChildProcess>(launch_)) {}
+
+StartedRun::~StartedRun() = default;
+
+UserRun StartedRun::Finish() {
+    const int status = process_->Wait();
+    return Collected(launch_, status, TheConfig().windows, logs_.Root(), OutputWritten(launch_));
 }
 
 void PrintTo(const Box& box, std::ostream* os) {
@@ -160,23 +171,20 @@ std::string FolderWord(const std::filesystem::path& folder) {
 }
 
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words, OutputTo output) {
-    return TheConfig().windows ? RunWindowsProgram(folder, words, output)
-                               : RunLinuxProgram(TheConfig().program, folder, words, output);
+    return StartedRun(folder, words, output).Finish();
 }
 
 UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,
                          const std::string& text, const std::function<void()>& meanwhile) {
-    const bool windows = TheConfig().windows;
     ScratchFolder logs;
-    Launch launch = windows ? WindowsLaunch(logs, folder, words, OutputTo::File)
-                            : LinuxLaunch(logs, TheConfig().program, folder, words, OutputTo::File);
+    Launch launch = UserLaunch(folder, words, logs.Root(), OutputTo::File);
     launch.outputPipe = true;
     ChildProcess child(launch);
     std::string output = child.ReadOutputUntil(text);
     meanwhile();
     output += child.ReadOutputToEnd();
     const int status = child.Wait();
-    return windows ? WindowsRun(logs, launch, status, std::move(output)) : LinuxRun(launch, status, std::move(output));
+    return Collected(launch, status, TheConfig().windows, logs.Root(), std::move(output));
 }
 
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,

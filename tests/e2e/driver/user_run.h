@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "terminal_tree.h"
 
 namespace EndToEnd {
 
@@ -48,9 +50,29 @@ UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::st
 UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,
                          const std::string& text, const std::function<void()>& meanwhile);
 
-// Runs a Linux program of ours in the same way, whichever build is under test.
+// A run started as RunAsUser starts it and finished later, so that runs can go on side by side.
+class StartedRun {
+public:
+    StartedRun(const std::filesystem::path& folder, const std::vector<std::string>& words,
+               OutputTo output = OutputTo::File);
+    ~StartedRun();
+    StartedRun(const StartedRun&) = delete;
+    StartedRun& operator=(const StartedRun&) = delete;
+
+    // Waits for the end of the run and returns what it did.
+    UserRun Finish();
+
+private:
+    ScratchFolder logs_;
+    Launch launch_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// Runs a Linux program of ours in the same way, whichever build is under test; it may be started
+// with one of its standard descriptors closed.
 UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
-                        const std::vector<std::string>& words, OutputTo output = OutputTo::File);
+                        const std::vector<std::string>& words, OutputTo output = OutputTo::File,
+                        int closedStream = -1);
 
 // The launch of a Windows helper program of the tests under Wine, or of a Linux one.
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,

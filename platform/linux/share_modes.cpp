@@ -1,0 +1,123 @@
+#include "share_modes.h"
+
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+
+namespace Linux {
+namespace {
+
+// Open file description locks on bytes far past the end of any real file: one byte for each
+// thing an open file says of itself, held as a shared lock by every open file it is true of.
+// Such locks belong to the open file, not to the process, so two opens in one process see each
+// other as on Windows, and they go with the last descriptor of the open file however the program
+// ends. A probe for an exclusive lock on a byte finds whether any other open file holds it.
+constexpr off_t kGuard = 0x7FFF'FFFF'FFFF'FF00;
+constexpr off_t kHasRead = kGuard + 1;
+constexpr off_t kHasWrite = kGuard + 2;
+constexpr off_t kDeniesRead = kGuard + 3;
+constexpr off_t kDeniesWrite = kGuard + 4;
+
+enum class Lock {
+    Done,
+    Busy,         // another open file holds a conflicting lock
+    NotThisMode,  // the descriptor is not open for the lock's kind (reading for shared, writing for exclusive)
+    Unsupported,  // the file system keeps no such locks
+};
+
+Lock Request(int descriptor, int command, short type, off_t byte) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    int result = 0;
+    do {
+        result = ::fcntl(descriptor, command, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        if (errno == EAGAIN || errno == EACCES) return Lock::Busy;
+        return errno == EBADF ? Lock::NotThisMode : Lock::Unsupported;
+    }
+    if (command == F_OFD_GETLK && lock.l_type != F_UNLCK) return Lock::Busy;
+    return Lock::Done;
+}
+
+// Waits while another opener checks and records; that takes no longer than a few system calls.
+// A descriptor that is not open for writing cannot hold it and goes on without it.
+class Guard {
+public:
+    explicit Guard(int descriptor)
+        : descriptor_(descriptor), taken_(Request(descriptor, F_OFD_SETLKW, F_WRLCK, kGuard)) {}
+    ~Guard() {
+        if (taken_ == Lock::Done) Request(descriptor_, F_OFD_SETLK, F_UNLCK, kGuard);
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    bool Unsupported() const { return taken_ == Lock::Unsupported; }
+
+private:
+    int descriptor_;
+    Lock taken_;
+};
+
+// One thing an open file says of itself: the byte that records it, and the byte whose holders
+// it conflicts with (reading with those that deny reading, denying reading with the readers, ...).
+struct Mark {
+    bool applies;
+    off_t byte;
+    off_t conflictsWith;
+};
+
+using Marks = std::array<Mark, 4>;
+
+Marks MarksOf(DWORD desiredAccess, DWORD shareMode) {
+    const bool reads = (desiredAccess & GENERIC_READ) != 0;
+    const bool writes = (desiredAccess & GENERIC_WRITE) != 0;
+    const bool deniesRead = (shareMode & FILE_SHARE_READ) == 0;
+    const bool deniesWrite = (shareMode & FILE_SHARE_WRITE) == 0;
+    return {{{reads, kHasRead, kDeniesRead},
+             {writes, kHasWrite, kDeniesWrite},
+             {deniesRead, kDeniesRead, kHasRead},
+             {deniesWrite, kDeniesWrite, kHasWrite}}};
+}
+
+// Probes for every conflict the new open could have; the first one found decides.
+Lock Conflict(int descriptor, const Marks& marks) {
+    for (const Mark& mark : marks) {
+        if (!mark.applies) continue;
+        const Lock found = Request(descriptor, F_OFD_GETLK, F_WRLCK, mark.conflictsWith);
+        if (found != Lock::Done) return found;
+    }
+    return Lock::Done;
+}
+
+// A descriptor not open for reading cannot hold the shared locks; the others do not see it then.
+Lock Record(int descriptor, const Marks& marks) {
+    for (const Mark& mark : marks) {
+        if (!mark.applies) continue;
+        const Lock taken = Request(descriptor, F_OFD_SETLK, F_RDLCK, mark.byte);
+        if (taken != Lock::Done && taken != Lock::NotThisMode) return taken;
+    }
+    return Lock::Done;
+}
+
+Sharing SharingAfter(Lock lock) {
+    if (lock == Lock::Busy) return Sharing::Refused;
+    return lock == Lock::Unsupported ? Sharing::Unguarded : Sharing::Taken;
+}
+
+}  // namespace
+
+Sharing TakeSharing(int descriptor, DWORD desiredAccess, DWORD shareMode) {
+    const Marks marks = MarksOf(desiredAccess, shareMode);
+    const Guard guard(descriptor);
+    if (guard.Unsupported()) return Sharing::Unguarded;
+    const Lock conflict = Conflict(descriptor, marks);
+    if (conflict != Lock::Done) return SharingAfter(conflict);
+    return SharingAfter(Record(descriptor, marks));
+}
+
+}  // namespace Linux
