@@ -161,10 +161,14 @@ std::optional<Entries> FindOne(const std::string& folder, const std::string& pro
     const std::optional<std::string> name =
         Linux::HasCharacterNoNameHolds(Linux::Utf16FromCp1251(programName)) ? std::nullopt
                                                                               : Linux::NameInFolder(folder, programName);
-    const std::string path = Linux::Child(folder, name ? *name : programName);
+    if (!name) {
+        ::SetLastError(Linux::MissingEntryError(Linux::Child(folder, programName)));
+        return std::nullopt;
+    }
+    const std::string path = Linux::Child(folder, *name);
     struct stat status {};
-    if (!name || ::stat(path.c_str(), &status) != 0) {
-        ::SetLastError(name ? Linux::ErrorFromErrno(errno) : Linux::MissingEntryError(path));
+    if (::stat(path.c_str(), &status) != 0) {
+        Linux::SetLastErrorFromErrno(path);
         return std::nullopt;
     }
     return Entries{EntryOf(status, *name)};

@@ -30,22 +30,21 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string Utf8FromCp1251(std::string_view bytes) { return Utf8FromUtf16(Utf16FromCp1251(bytes)); }
 
-bool IsOnlyDots(std::string_view name) { return name.find_first_not_of('.') == std::string_view::npos; }
-
 // Windows drops the trailing dots and spaces of a path's last name and one trailing dot of a
-// folder's name (Wine finds history\Demo.\symbols.sel in history/Demo). A name never becomes
-// "." or "..", which the file system would take for a folder of its own.
-// A pattern keeps its dots.
+// folder's name (under Wine history\Demo.\symbols.sel is history/Demo/symbols.sel, and a
+// folder "..." on the way is ".."; FolderOfLastName refuses that). A pattern keeps its dots, and
+// a last name of nothing but dots and spaces stays as it is.
 std::string Trimmed(std::string name, bool last) {
-    if (IsOnlyDots(name) || name.find_first_of("*?") != std::string::npos) return name;
-    std::string trimmed = name;
-    if (last) {
-        while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
-    } else if (trimmed.back() == '.') {
-        trimmed.pop_back();
+    if (name.find_first_of("*?") != std::string::npos) return name;
+    if (!last) {
+        if (name.back() == '.') name.pop_back();
+        return name;
     }
-    return trimmed.empty() || IsOnlyDots(trimmed) ? name : trimmed;
+    const std::size_t end = name.find_last_not_of(". ");
+    return end == std::string::npos ? name : name.substr(0, end + 1);
 }
+
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
 // A program path taken apart by Windows' rules, before the file system is asked: where it
 // starts (names on disk: none for the root, those of the current folder for a relative path) and
@@ -125,7 +124,7 @@ bool HoldsCharacterNoNameHolds(std::string_view programName) {
 std::optional<std::string> FolderOfLastName(const Parsed& parsed) {
     std::string folder = Joined(parsed.start);
     for (std::size_t i = 0; i + 1 < parsed.names.size(); ++i) {
-        if (HoldsCharacterNoNameHolds(parsed.names[i])) {
+        if (IsDotName(parsed.names[i]) || HoldsCharacterNoNameHolds(parsed.names[i])) {
             ::SetLastError(ERROR_INVALID_NAME);
             return std::nullopt;
         }

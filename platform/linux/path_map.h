@@ -3,6 +3,8 @@
 // root, names on disk are UTF-8 and reach the program as code page 1251 bytes, a path is taken
 // apart and put together by Windows' rules, and each name in it is found without regard to
 // letter case. These are the only places where program paths become file system paths and back.
+// Names are taken as UTF-8 whatever the locale says, as Linux systems and Wine keep them; a byte
+// that begins no UTF-8 character reaches the program as '?', and such a name cannot be found.
 #pragma once
 
 #include <optional>

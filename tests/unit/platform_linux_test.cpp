@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,6 +32,11 @@
 namespace {
 
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
 
 // UTF-8 bytes whatever the execution character set: the sources' plain literals become code
 // page 1251.
@@ -193,20 +199,36 @@ TEST_F(LinuxSearchTest, NamesThatDifferOnlyInCase) {
     EXPECT_TRUE(found[0] == "zeta" || found[0] == "ZETA" || found[0] == "Zeta") << found[0];
 }
 
-// As Windows takes paths apart: a folder's name loses one trailing dot, the last name all its
-// trailing dots and spaces.
+// As Windows takes paths apart (measured under Wine): a folder's name loses one trailing dot, the
+// last name all its trailing dots and spaces, whatever stands on disk.
 TEST_F(LinuxSearchTest, TrailingDotsAreDroppedAsWindowsDropsThem) {
-    tree_.MakeFolder("Demo");
-    tree_.MakeFile("Demo\\f", "f");
-    tree_.MakeFolder("trail.");
-    tree_.MakeFile("trail.\\f", "t");
+    for (const char* folder : {"Demo", "trail.", "...", "sp "}) {
+        tree_.MakeFolder(folder);
+        tree_.MakeFile(std::string(folder) + "\\f", folder);
+    }
+    tree_.MakeFile("Demo\\f.", "dot");
     const struct {
         const char* path;
+        const char* content;  // of the file opened; nullptr: none is
         DWORD error;
     } cases[] = {
-        {"Demo.\\f", 0}, {"Demo..\\f", ERROR_PATH_NOT_FOUND}, {"trail.\\f", ERROR_PATH_NOT_FOUND}, {"Demo\\f. .", 0},
+        {"Demo.\\f", "Demo", 0},
+        {"Demo\\f. .", "Demo", 0},
+        {"Demo\\f.", "Demo", 0},
+        {"Demo..\\f", nullptr, ERROR_PATH_NOT_FOUND},
+        {"trail.\\f", nullptr, ERROR_PATH_NOT_FOUND},
+        {"....\\f", "...", 0},
+        {"...\\f", nullptr, ERROR_INVALID_NAME},
+        {"sp \\f", "sp ", 0},
+        {"sp\\f", nullptr, ERROR_PATH_NOT_FOUND},
     };
-    for (const auto& c : cases) EXPECT_EQ(Testing::OpenError(tree_.Path(c.path)), c.error) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Testing::OpenError(tree_.Path() + "\\" + c.path), c.error) << c.path;
+        const std::optional<std::string> file = Linux::FileSystemPath(tree_.Path() + "\\" + c.path);
+        if (c.content && file) {
+            EXPECT_EQ(ReadFileBytes(*file), c.content) << c.path;
+        }
+    }
 }
 
 TEST_F(LinuxSearchTest, ASearchListsTheFolderAsItWasWhenItStarted) {
