@@ -79,9 +79,10 @@ bool MatchesPattern(std::u16string_view pattern, std::u16string_view name) {
     return p == pattern.size();
 }
 
-bool HasCharacterNoNameHolds(std::u16string_view name) {
-    return std::any_of(name.begin(), name.end(),
-                       [](char16_t c) { return c < 0x20 || std::u16string_view(u"*?\"<>|").find(c) != std::u16string_view::npos; });
+bool HasCharacterNoNameHolds(std::string_view programName) {
+    return std::any_of(programName.begin(), programName.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || std::string_view("*?\"<>|").find(c) != std::string_view::npos;
+    });
 }
 
 }  // namespace Linux

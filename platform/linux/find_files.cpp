@@ -114,7 +114,7 @@ struct Listed {
     std::u16string text;
 };
 
-bool ListedBefore(const Listed& left, const Listed& right) {
+bool EntryBefore(const Listed& left, const Listed& right) {
     const auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
     if (rank(left.name) != rank(right.name)) return rank(left.name) < rank(right.name);
     return Linux::ListedBefore(left.text, right.text);
@@ -140,7 +140,7 @@ std::optional<std::vector<Listed>> MatchingNames(const std::string& folder, cons
         if ((atRoot && IsDotEntry(name.name)) || !Linux::MatchesPattern(wanted, name.text)) continue;
         names.push_back(std::move(name));
     }
-    std::sort(names.begin(), names.end(), ListedBefore);
+    std::sort(names.begin(), names.end(), EntryBefore);
     return names;
 }
 
@@ -159,8 +159,7 @@ std::optional<Entries> ListFolder(const std::string& folder, const std::string& 
 // holds match none.
 std::optional<Entries> FindOne(const std::string& folder, const std::string& programName) {
     const std::optional<std::string> name =
-        Linux::HasCharacterNoNameHolds(Linux::Utf16FromCp1251(programName)) ? std::nullopt
-                                                                              : Linux::NameInFolder(folder, programName);
+        Linux::HasCharacterNoNameHolds(programName) ? std::nullopt : Linux::NameInFolder(folder, programName);
     if (!name) {
         ::SetLastError(Linux::MissingEntryError(Linux::Child(folder, programName)));
         return std::nullopt;

@@ -115,16 +115,12 @@ std::string Joined(const std::vector<std::string>& names) {
     return path.empty() ? "/" : path;
 }
 
-bool HoldsCharacterNoNameHolds(std::string_view programName) {
-    return HasCharacterNoNameHolds(Utf16FromCp1251(programName));
-}
-
 // The folder that holds the path's last name, each folder on the way found by NameInFolder.
 // Error 123 for a folder name that no name can be, 3 for a folder that is not there.
 std::optional<std::string> FolderOfLastName(const Parsed& parsed) {
     std::string folder = Joined(parsed.start);
     for (std::size_t i = 0; i + 1 < parsed.names.size(); ++i) {
-        if (IsDotName(parsed.names[i]) || HoldsCharacterNoNameHolds(parsed.names[i])) {
+        if (IsDotName(parsed.names[i]) || HasCharacterNoNameHolds(parsed.names[i])) {
             ::SetLastError(ERROR_INVALID_NAME);
             return std::nullopt;
         }
@@ -151,7 +147,7 @@ std::optional<std::string> FileSystemPath(const std::string& programPath) {
     const std::optional<std::string> folder = FolderOfLastName(*parsed);
     if (!folder) return std::nullopt;
     const std::string& last = parsed->names.back();
-    if (HoldsCharacterNoNameHolds(last)) {
+    if (HasCharacterNoNameHolds(last)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return std::nullopt;
     }
