@@ -51,6 +51,12 @@ struct Mapped {
 
 void PrintTo(const Mapped& mapped, std::ostream* os) { *os << mapped.path.value_or("(none)") << " error " << mapped.error; }
 
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
 Mapped MappedOf(const std::string& programPath) {
     Sys::SetLastError(0);
     std::optional<std::string> path = Linux::FileSystemPath(programPath);
@@ -81,6 +87,9 @@ TEST(LinuxPaths, ProgramPathsMapToTheFileSystemByWindowsRulesWithZAsTheRoot) {
         {"Z:\\tmp\\tab\tx", {std::nullopt, ERROR_INVALID_NAME}},
         {"Z:\\" + std::string(257, 'x'), {"/" + std::string(257, 'x'), 0}},
         {"Z:\\" + std::string(258, 'x'), {std::nullopt, ERROR_FILENAME_EXCED_RANGE}},
+        // The limit counts the program's bytes, one a letter, not the twice as many of UTF-8.
+        {"Z:\\" + std::string(257, 'я'), {"/" + Repeated(Utf8(u8"я"), 257), 0}},
+        {"Z:\\" + std::string(258, 'я'), {std::nullopt, ERROR_FILENAME_EXCED_RANGE}},
     };
     for (const auto& c : cases) EXPECT_EQ(MappedOf(c.program), c.mapped) << c.program;
 }
