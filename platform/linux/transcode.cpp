@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 
 namespace Linux {
 namespace {
@@ -34,6 +36,11 @@ constexpr char16_t CharacterOf(unsigned char byte) {
     return static_cast<char16_t>(kFirstLetter + (byte - 0xC0u));
 }
 
+struct ByteOfCharacter {
+    char16_t character;
+    unsigned char byte;
+};
+
 // The letters Wine puts for Latin letters with marks from U+00C0 on, as it converts them to code
 // page 1251 (measured there); '?' where it has none.
 constexpr std::string_view kLatinLetters =
@@ -47,10 +54,20 @@ constexpr char16_t kFirstLatinLetter = 0x00C0;
 constexpr char16_t kFirstFullWidth = 0xFF01;
 constexpr char16_t kLastFullWidth = 0xFF5E;
 constexpr char16_t kFullWidthOffset = 0xFEE0;
-
-struct ByteOfCharacter {
-    char16_t character;
-    unsigned char byte;
+// The bytes Wine puts for arrows, box-drawing pieces and a few symbols, by character.
+constexpr ByteOfCharacter kSymbolBytes[] = {
+    {0x203C, 0x21}, {0x2190, 0x3C}, {0x2191, 0x5E}, {0x2192, 0x3E}, {0x2193, 0x76}, {0x2194, 0x2D}, {0x2195, 0xA6},
+    {0x21A8, 0xA6}, {0x2219, 0x95}, {0x221A, 0x76}, {0x221F, 0x4C}, {0x2302, 0xA6}, {0x2500, 0x2D}, {0x2502, 0xA6},
+    {0x250C, 0x2D}, {0x2510, 0xAC}, {0x2514, 0x4C}, {0x2518, 0x2D}, {0x251C, 0x2B}, {0x2524, 0x2B}, {0x252C, 0x54},
+    {0x2534, 0x2B}, {0x253C, 0x2B}, {0x2550, 0x3D}, {0x2551, 0xA6}, {0x2552, 0x2D}, {0x2553, 0xE3}, {0x2554, 0xE3},
+    {0x2555, 0xAC}, {0x2556, 0xAC}, {0x2557, 0xAC}, {0x2558, 0x4C}, {0x2559, 0x4C}, {0x255A, 0x4C}, {0x255B, 0x2D},
+    {0x255C, 0x2D}, {0x255D, 0x2D}, {0x255E, 0xA6}, {0x255F, 0xA6}, {0x2560, 0xA6}, {0x2561, 0xA6}, {0x2562, 0xA6},
+    {0x2563, 0xA6}, {0x2564, 0x54}, {0x2565, 0x54}, {0x2566, 0x54}, {0x2567, 0xA6}, {0x2568, 0xA6}, {0x2569, 0xA6},
+    {0x256A, 0x2B}, {0x256B, 0x2B}, {0x256C, 0x2B}, {0x2580, 0x2D}, {0x2584, 0x2D}, {0x2588, 0x2D}, {0x258C, 0xA6},
+    {0x2590, 0xA6}, {0x2591, 0x2D}, {0x2592, 0x2D}, {0x2593, 0x2D}, {0x25A0, 0xA6}, {0x25AC, 0x2D}, {0x25B2, 0x5E},
+    {0x25BA, 0x3E}, {0x25BC, 0xA1}, {0x25C4, 0x3C}, {0x25CB, 0x30}, {0x25D8, 0x95}, {0x25D9, 0x30}, {0x263A, 0x4F},
+    {0x263B, 0x4F}, {0x263C, 0x30}, {0x2640, 0x2B}, {0x2642, 0x3E}, {0x2660, 0xA6}, {0x2663, 0xA6}, {0x2665, 0xA6},
+    {0x2666, 0xA6}, {0x266A, 0x64}, {0x266B, 0x64},
 };
 
 constexpr std::array<ByteOfCharacter, 128> MakeUpperHalfBytes() {
@@ -64,16 +81,23 @@ constexpr std::array<ByteOfCharacter, 128> MakeUpperHalfBytes() {
 // The same table, by character.
 constexpr std::array<ByteOfCharacter, 128> kUpperHalfBytes = MakeUpperHalfBytes();
 
+// The byte for a character in a table ordered by character, if the table has it.
+template <class Table>
+std::optional<char> FoundByte(const Table& table, char16_t character) {
+    const auto found = std::lower_bound(std::begin(table), std::end(table), character,
+                                        [](ByteOfCharacter entry, char16_t wanted) { return entry.character < wanted; });
+    if (found == std::end(table) || found->character != character) return std::nullopt;
+    return static_cast<char>(found->byte);
+}
+
 char ByteOf(char16_t character) {
     if (character < 0x80) return static_cast<char>(character);
-    const auto found = std::lower_bound(kUpperHalfBytes.begin(), kUpperHalfBytes.end(), character,
-                                        [](ByteOfCharacter entry, char16_t wanted) { return entry.character < wanted; });
-    if (found != kUpperHalfBytes.end() && found->character == character) return static_cast<char>(found->byte);
+    if (const std::optional<char> own = FoundByte(kUpperHalfBytes, character)) return *own;
     if (character >= kFirstLatinLetter && std::size_t{character} - kFirstLatinLetter < kLatinLetters.size())
         return kLatinLetters[character - kFirstLatinLetter];
     if (character >= kFirstFullWidth && character <= kLastFullWidth)
         return static_cast<char>(character - kFullWidthOffset);
-    return '?';
+    return FoundByte(kSymbolBytes, character).value_or('?');
 }
 
 void AppendUtf8(std::string& out, char32_t character) {

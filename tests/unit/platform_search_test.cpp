@@ -2,6 +2,7 @@
 // and the longest paths a search and an open take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,26 @@ TEST(PlatformSearchOrder, NamesStandWithoutRegardToCaseInTheOrderOfTheirCharacte
                                                "Zeta",   "_under", "~tilde", "ёж", "Ёлка", "Ђ", "абв", "ж",
                                                "Яблоко", "?\?-Demo"};
     EXPECT_EQ(Names(Search(tree.Path() + "\\*")), expected);
+}
+
+// As Wine gives a Windows program the characters that code page 1251 lacks: the letter a Latin
+// letter with a mark is based on, the ASCII character of a full-width form, a near character of
+// the code page for arrows, box-drawing pieces and a few symbols, '?' for the rest.
+TEST(PlatformSearchNames, CharactersTheCodePageLacksAreListedAsWineGivesThem) {
+    const Testing::TempTree tree;
+    MakeFolders(tree, {u8"ÀÉÎÕÜÝàéîõüýÿĀăĆčĐėĞĦĪİĴĶĹŁŃŇŌŐŔŘŚŠŢŤŨŮŰŴŶŸŹŽ", u8"ƀƗƚƟƠơƫƮƯưǍǎǏǐǑǒǓǔǕǖǗǘǙǚǛǜǞǟǤǥǦǧǨǩǪǫǬǭǰ",
+                       u8"Ｗｉｄｅ１２！＃＠［｝～", u8"←↑→↓↔‼─│┌┐└┘├┤┬┴┼═║╔╗╚╝■▲►▼◄○☺☻♠♣♥♦♪♫", u8"×÷ĸŉſƁ€№"});
+    std::vector<std::string> expected = {"AEIOUYaeiouyyAaCcDeGHIIJKLLNNOORRSSTTUUUWYYZZ",
+                                         "bIlOOotTUuAaIiOoUuUuUuUuUuAaGgGgKkOoOoj",
+                                         "Wide12!#@[}~",
+                                         "<^>v-!-\xA6-\xACL-++T++=\xA6\xE3\xACL-\xA6^>\xA1<0OO\xA6\xA6\xA6\xA6" "dd",
+                                         "?\?????\x88\xB9"};
+    std::vector<std::string> listed = Names(Search(tree.Path() + "\\*"));
+    ASSERT_EQ(listed.size(), expected.size() + 2);
+    listed.erase(listed.begin(), listed.begin() + 2);  // "." and ".."
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(PlatformSearchCase, ANameIsFoundWithoutRegardToCaseAndShownAsItIs) {
