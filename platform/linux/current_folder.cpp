@@ -7,6 +7,15 @@
 #include "path_map.h"
 #include "win32_api.h"
 
+namespace {
+
+// A Windows current folder leaves room for a backslash and a name of one character within
+// MAX_PATH. Wine cannot start a program in a longer one and starts it in the Windows folder.
+constexpr std::size_t kLongestCurrentFolder = MAX_PATH - 2;
+constexpr const char* kWindowsFolder = "C:\\windows";
+
+}  // namespace
+
 // The current folder as Wine shows it to a Windows program: Z: and the absolute path.
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     std::error_code error;
@@ -15,7 +24,8 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
         ::SetLastError(Linux::ErrorFromErrno(error.value()));
         return 0;
     }
-    const std::string path = Linux::ProgramPath(current.string());
+    std::string path = Linux::ProgramPath(current.string());
+    if (path.size() > kLongestCurrentFolder) path = kWindowsFolder;
     const auto length = static_cast<DWORD>(path.size());
     // Too small a buffer gets nothing; the answer is the size needed, its zero included.
     if (!buffer || length >= size) return length + 1;

@@ -159,10 +159,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
         return INVALID_HANDLE_VALUE;
     }
     const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path ? path : "");
-    if (!fileSystemPath) {
-        ::SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!fileSystemPath) return INVALID_HANDLE_VALUE;
     const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition);
     if (opened.descriptor < 0) {
         Linux::SetLastErrorFromErrno(*fileSystemPath);

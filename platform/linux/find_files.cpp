@@ -1,6 +1,7 @@
 // Folder search. The listing is taken whole when the search starts, so a search is a snapshot
-// that later changes to the folder do not disturb, and its order is reproducible: "." and ".."
-// first, as Windows yields them, then the names in byte order.
+// that later changes to the folder do not disturb, and its order is the one Wine gives: "." and
+// ".." first, as Windows yields them, then the names without regard to letter case
+// (file_names.h). Names reach the program in code page 1251 (path_map.h).
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_names.h"
 #include "file_times.h"
 #include "path_map.h"
+#include "transcode.h"
 #include "win32_api.h"
 
 namespace {
@@ -61,34 +64,8 @@ std::unique_ptr<Search> RemoveSearch(HANDLE handle) {
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-// '*' matches any run of bytes and '?' any one byte; a later '*' retries from the last one.
-bool Matches(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            starName = n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
 
-// A name longer than this does not fit cFileName with its terminating zero.
-constexpr std::size_t longestName = MAX_PATH - 1;
 
 DWORD AttributesOf(const struct stat& status, std::string_view name) {
     DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
@@ -97,7 +74,7 @@ DWORD AttributesOf(const struct stat& status, std::string_view name) {
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
-WIN32_FIND_DATAA EntryOf(const struct stat& status, std::string_view name) {
+WIN32_FIND_DATAA EntryOf(const struct stat& status, const std::string& name) {
     WIN32_FIND_DATAA entry{};
     entry.dwFileAttributes = AttributesOf(status, name);
     entry.ftCreationTime = Linux::FileTimeOf(status.st_ctim);
@@ -108,7 +85,8 @@ WIN32_FIND_DATAA EntryOf(const struct stat& status, std::string_view name) {
         entry.nFileSizeHigh = static_cast<DWORD>(size >> 32);
         entry.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     }
-    std::memcpy(entry.cFileName, name.data(), name.size());
+    const std::string shown = Linux::ProgramName(name);
+    std::memcpy(entry.cFileName, shown.data(), std::min<std::size_t>(shown.size(), MAX_PATH - 1));
     return entry;
 }
 
@@ -124,10 +102,16 @@ bool IsFileSystemRoot(const std::string& folder) {
            self.st_ino == root.st_ino;
 }
 
-bool ListedBefore(const std::string& left, const std::string& right) {
+// A name on disk with its UTF-16 form, by which it is matched and ordered.
+struct Listed {
+    std::string name;
+    std::u16string text;
+};
+
+bool EntryBefore(const Listed& left, const Listed& right) {
     const auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
-    if (rank(left) != rank(right)) return rank(left) < rank(right);
-    return left < right;  // char_traits<char> compares as unsigned bytes
+    if (rank(left.name) != rank(right.name)) return rank(left.name) < rank(right.name);
+    return Linux::ListedBefore(left.text, right.text);
 }
 
 struct FolderCloser {
@@ -135,7 +119,7 @@ struct FolderCloser {
 };
 
 // The names in the folder that match; a drive root has no "." and "..", so the root has none.
-std::optional<std::vector<std::string>> MatchingNames(const std::string& folder, std::string_view pattern) {
+std::optional<std::vector<Listed>> MatchingNames(const std::string& folder, const std::string& pattern) {
     const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
     if (!listing) {
         const int error = errno;
@@ -143,42 +127,44 @@ std::optional<std::vector<std::string>> MatchingNames(const std::string& folder,
         return std::nullopt;
     }
     const bool atRoot = IsFileSystemRoot(folder);
-    std::vector<std::string> names;
+    const std::u16string wanted = Linux::Utf16FromCp1251(pattern);
+    std::vector<Listed> names;
     while (const dirent* found = ::readdir(listing.get())) {
-        const std::string_view name = found->d_name;
-        if (name.size() > longestName || (atRoot && IsDotEntry(name)) || !Matches(pattern, name)) continue;
-        names.emplace_back(name);
+        Listed name{found->d_name, Linux::Utf16FromUtf8(found->d_name)};
+        if ((atRoot && IsDotEntry(name.name)) || !Linux::MatchesPattern(wanted, name.text)) continue;
+        names.push_back(std::move(name));
     }
-    std::sort(names.begin(), names.end(), ListedBefore);
+    std::sort(names.begin(), names.end(), EntryBefore);
     return names;
 }
 
-std::string Child(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::optional<Entries> ListFolder(const std::string& folder, std::string_view pattern) {
-    const std::optional<std::vector<std::string>> names = MatchingNames(folder, pattern);
+std::optional<Entries> ListFolder(const std::string& folder, const std::string& pattern) {
+    const std::optional<std::vector<Listed>> names = MatchingNames(folder, pattern);
     if (!names) return std::nullopt;
     Entries entries;
-    for (const std::string& name : *names) {
+    for (const Listed& listed : *names) {
         struct stat status {};
-        if (StatusOf(Child(folder, name), status)) entries.push_back(EntryOf(status, name));
+        if (StatusOf(Linux::Child(folder, listed.name), status)) entries.push_back(EntryOf(status, listed.name));
     }
     return entries;
 }
 
-std::optional<Entries> FindOne(const std::string& path, std::string_view name) {
-    struct stat status {};
-    if (name.size() > longestName) {
-        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+// Without wildcards a search finds one entry, as NameInFolder finds it; characters that no name
+// holds match none.
+std::optional<Entries> FindOne(const std::string& folder, const std::string& programName) {
+    const std::optional<std::string> name =
+        Linux::HasCharacterNoNameHolds(programName) ? std::nullopt : Linux::NameInFolder(folder, programName);
+    if (!name) {
+        ::SetLastError(Linux::MissingEntryError(Linux::Child(folder, programName)));
         return std::nullopt;
     }
+    const std::string path = Linux::Child(folder, *name);
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         Linux::SetLastErrorFromErrno(path);
         return std::nullopt;
     }
-    return Entries{EntryOf(status, name)};
+    return Entries{EntryOf(status, *name)};
 }
 
 HANDLE FailSearch(DWORD code) {
@@ -189,14 +175,11 @@ HANDLE FailSearch(DWORD code) {
 }  // namespace
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
-    const std::optional<std::string> path = Linux::FileSystemPath(pattern ? pattern : "");
-    if (!path) return FailSearch(ERROR_PATH_NOT_FOUND);
-    const std::string folder = Linux::FolderOf(*path);
-    const std::string name = Linux::NameOf(*path);
-    // A pattern ending in a separator names no entry (as on Windows: the folder's own entry is
-    // found by its name, not by a trailing backslash).
-    if (name.empty()) return FailSearch(ERROR_FILE_NOT_FOUND);
-    std::optional<Entries> entries = HasWildcard(name) ? ListFolder(folder, name) : FindOne(*path, name);
+    const std::optional<Linux::SearchPlace> place = Linux::SearchPlaceOf(pattern ? pattern : "");
+    if (!place) return INVALID_HANDLE_VALUE;
+    if (place->pattern.empty()) return FailSearch(ERROR_FILE_NOT_FOUND);
+    std::optional<Entries> entries =
+        HasWildcard(place->pattern) ? ListFolder(place->folder, place->pattern) : FindOne(place->folder, place->pattern);
     if (!entries) return INVALID_HANDLE_VALUE;
     if (entries->empty()) return FailSearch(ERROR_FILE_NOT_FOUND);
     auto search = std::make_unique<Search>(Search{std::move(*entries), 1});

@@ -7,6 +7,7 @@
 #include "key_press.h"
 #include "path_map.h"
 #include "process_start.h"
+#include "transcode.h"
 
 namespace {
 
@@ -35,12 +36,13 @@ BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(code
 
 int ReadKey() { return Linux::ReadKeyPress(); }
 
-// A word written the Linux way, with '/', becomes the program's backslash path; any other word
-// is already one.
+// The word comes in the locale's encoding, taken as UTF-8 (path_map.h). Written the Linux way,
+// with '/' and no backslash, it is a file system path and becomes the program's backslash path; any
+// other word is a Windows path already, whose names are turned into code page 1251.
 std::string FolderWordToPath(const char* word) {
     const std::string text = word;
-    if (text.find('/') == std::string::npos) return text;
-    return Linux::ProgramPath(text);
+    if (text.find('/') != std::string::npos && text.find('\\') == std::string::npos) return Linux::ProgramPath(text);
+    return Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(text));
 }
 
 // Only those that were not held already are let go afterwards, so that a caller's own holding stays.

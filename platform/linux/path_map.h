@@ -1,25 +1,50 @@
-// Where the program's backslash paths meet the Linux file system. The layer presents the file
-// system the way Wine presents it to a Windows program: drive Z: is the Linux root.
+// Where the program's paths meet the Linux file system. The layer presents the file system the
+// way Wine presents it to a Windows program whose code page is 1251: drive Z: is the Linux
+// root, names on disk are UTF-8 and reach the program as code page 1251 bytes, a path is taken
+// apart and put together by Windows' rules, and each name in it is found without regard to
+// letter case. These are the only places where program paths become file system paths and back.
+// Names are taken as UTF-8 whatever the locale says, as Linux systems and Wine keep them; a byte
+// that begins no UTF-8 character reaches the program as '?', and such a name cannot be found.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Linux {
 
-// The file system path of a program path: every backslash becomes a slash and a leading Z: (the
-// Linux root) is dropped, so Z:\tmp\x is /tmp/x and Z: or Z:\ is /. Relative paths stay
-// relative. Any other drive, and the empty path, name nothing: no value (the caller
-// reports error 3, as Windows does).
+// The file system path of a program path (backslashes or slashes between names; Z:\tmp\x is
+// /tmp/x, a relative path is taken from the current folder), each name in it found as
+// NameInFolder finds it. No value, with the last error set, when the path cannot name anything:
+// 206 when it is longer than a path can be, 123 when a name in it holds a character that no
+// name can, 3 when a folder on the way is missing or the drive is not Z:.
 std::optional<std::string> FileSystemPath(const std::string& programPath);
 
-// The program's form of a file system path: slashes become backslashes, and an absolute path
-// gets the drive Z: in front (/tmp/x is Z:\tmp\x, / is Z:\).
-std::string ProgramPath(const std::string& fileSystemPath);
+// A search pattern's folder, as FileSystemPath finds it, and its last name, which may hold
+// wildcards (program bytes; empty when the pattern ends with a separator).
+struct SearchPlace {
+    std::string folder;
+    std::string pattern;
+};
+std::optional<SearchPlace> SearchPlaceOf(const std::string& programPattern);
 
-// The folder part of a file system path ("." for a bare name, "/" at the root) and the part
-// after its last slash.
+// The program's form of a file system path: the names in code page 1251, backslashes between
+// them, and the drive Z: in front of an absolute path (/tmp/x is Z:\tmp\x, / is Z:\).
+std::string ProgramPath(const std::string& fileSystemPath);
+// The program's form of one name on disk. A backslash, and a slash or a backslash that a
+// full-width one becomes, would separate names, and full-width dots could make "." or ".."; they
+// are '?' like any character the code page lacks, so that the program can never take such a name
+// apart into other names nor find it.
+std::string ProgramName(std::string_view fileSystemName);
+
+// The entry of a folder that a name (program bytes) stands for: the one with exactly its bytes,
+// else the first one, in the folder's own order, that is the same name without regard to case.
+std::optional<std::string> NameInFolder(const std::string& folder, std::string_view programName);
+
+// The folder part of a file system path ("." for a bare name, "/" at the root), the part after
+// its last slash, and a name joined to a folder.
 std::string FolderOf(const std::string& fileSystemPath);
 std::string NameOf(const std::string& fileSystemPath);
+std::string Child(const std::string& folder, const std::string& name);
 
 }  // namespace Linux

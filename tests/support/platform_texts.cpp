@@ -20,4 +20,12 @@ DWORD SearchError(const std::string& pattern) {
     return 0;
 }
 
+DWORD OpenError(const std::string& path) {
+    Sys::SetLastError(0);
+    const HANDLE file = Sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Sys::GetLastError();
+    Sys::CloseHandle(file);
+    return 0;
+}
+
 }  // namespace Testing

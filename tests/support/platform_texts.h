@@ -12,5 +12,7 @@ namespace Testing {
 std::string SystemMessage(DWORD code);
 // The error code with which a folder search on pattern fails (0 when it does not fail).
 DWORD SearchError(const std::string& pattern);
+// The error code with which opening the file at path for reading fails (0 when it does not fail).
+DWORD OpenError(const std::string& path);
 
 }  // namespace Testing

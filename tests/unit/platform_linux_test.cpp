@@ -24,7 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,29 +46,84 @@
 
 namespace {
 
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
 // UTF-8 bytes whatever the execution character set: the sources' plain literals become code
 // page 1251.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-TEST(LinuxPaths, ProgramPathsMapToTheFileSystemWithZAsTheRoot) {
-    const struct {
-        const char* program;
-        std::optional<std::string> fileSystem;
-    } cases[] = {
-        {"Z:\\tmp\\x", "/tmp/x"}, {"z:\\tmp", "/tmp"}, {"Z:\\", "/"}, {"Z:", "/"},
-        {"\\tmp\\x", "/tmp/x"},   {"a\\b", "a/b"},     {"C:\\tmp", std::nullopt}, {"", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Linux::FileSystemPath(c.program), c.fileSystem) << c.program;
+// The file system path of a program path, or the error for which it names nothing.
+struct Mapped {
+    std::optional<std::string> path;
+    DWORD error;
+    bool operator==(const Mapped&) const = default;
+};
+
+void PrintTo(const Mapped& mapped, std::ostream* os) { *os << mapped.path.value_or("(none)") << " error " << mapped.error; }
+
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) repeated += text;
+    return repeated;
 }
 
-TEST(LinuxPaths, AFolderWordWithSlashesReadsAsUnderWine) {
+Mapped MappedOf(const std::string& programPath) {
+    Sys::SetLastError(0);
+    std::optional<std::string> path = Linux::FileSystemPath(programPath);
+    return {std::move(path), path ? 0 : Sys::GetLastError()};
+}
+
+TEST(LinuxPaths, ProgramPathsMapToTheFileSystemByWindowsRulesWithZAsTheRoot) {
+    const Testing::CurrentFolderGuard inTmp("/tmp");
     const struct {
-        const char* word;
+        std::string program;
+        Mapped mapped;
+    } cases[] = {
+        {"Z:\\tmp\\x", {"/tmp/x", 0}},
+        {"z:\\tmp", {"/tmp", 0}},
+        {"Z:\\", {"/", 0}},
+        {"Z:", {"/tmp", 0}},  // the current folder of drive Z:
+        {"\\tmp\\x", {"/tmp/x", 0}},
+        {"x", {"/tmp/x", 0}},
+        {"..\\x", {"/x", 0}},
+        {"Z:/tmp//.\\x\\", {"/tmp/x", 0}},
+        {"Z:\\tmp\\..\\..\\..\\x", {"/x", 0}},
+        {"C:\\tmp", {std::nullopt, ERROR_PATH_NOT_FOUND}},
+        {"", {std::nullopt, ERROR_PATH_NOT_FOUND}},
+        {"Z:\\no such folder\\x", {std::nullopt, ERROR_PATH_NOT_FOUND}},
+        {"Z:\\tmp\\a\"b\\x", {std::nullopt, ERROR_INVALID_NAME}},
+        {"Z:\\tmp\\a|b", {std::nullopt, ERROR_INVALID_NAME}},
+        {"Z:\\tmp\\a?b\\x", {std::nullopt, ERROR_INVALID_NAME}},
+        {"Z:\\tmp\\tab\tx", {std::nullopt, ERROR_INVALID_NAME}},
+        {"Z:\\" + std::string(257, 'x'), {"/" + std::string(257, 'x'), 0}},
+        {"Z:\\" + std::string(258, 'x'), {std::nullopt, ERROR_FILENAME_EXCED_RANGE}},
+        // The limit counts the program's bytes, one a letter, not the twice as many of UTF-8.
+        {"Z:\\" + std::string(257, 'я'), {"/" + Repeated(Utf8(u8"я"), 257), 0}},
+        {"Z:\\" + std::string(258, 'я'), {std::nullopt, ERROR_FILENAME_EXCED_RANGE}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MappedOf(c.program), c.mapped) << c.program;
+}
+
+TEST(LinuxPaths, AFolderWordWithSlashesReadsAsUnderWineAndAnyWordInCodePage1251) {
+    const struct {
+        std::string word;
         const char* path;
     } cases[] = {
-        {"/tmp/x", "Z:\\tmp\\x"}, {"/", "Z:\\"}, {"a/b", "a\\b"}, {"history", "history"}, {"Z:\\tmp", "Z:\\tmp"},
+        {"/tmp/x", "Z:\\tmp\\x"},
+        {"/", "Z:\\"},
+        {"a/b", "a\\b"},
+        {"history", "history"},
+        {"Z:\\tmp", "Z:\\tmp"},
+        {Utf8(u8"/tmp/Трейдер/MetaTrader 4"), "Z:\\tmp\\Трейдер\\MetaTrader 4"},
+        {Utf8(u8"Z:\\tmp\\Трейдер"), "Z:\\tmp\\Трейдер"},
+        {Utf8(u8"Открытие-Демо"), "Открытие-Демо"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sys::FolderWordToPath(c.word), c.path) << c.word;
+    for (const auto& c : cases) EXPECT_EQ(Sys::FolderWordToPath(c.word.c_str()), c.path) << c.word;
 }
 
 TEST(LinuxPaths, TheCurrentFolderIsShownOnDriveZ) {
@@ -74,6 +131,33 @@ TEST(LinuxPaths, TheCurrentFolderIsShownOnDriveZ) {
     char buffer[260] = {};
     EXPECT_EQ(Sys::GetCurrentDirectoryA(260, buffer), 6u);
     EXPECT_STREQ(buffer, "Z:\\tmp");
+}
+
+std::string CurrentFolder() {
+    char buffer[260] = {};
+    return Sys::GetCurrentDirectoryA(260, buffer) != 0 ? buffer : "(failed)";
+}
+
+TEST(LinuxPaths, ACyrillicCurrentFolderIsShownInCodePage1251) {
+    const Testing::TempTree tree;
+    std::filesystem::create_directory(tree.Native() / std::filesystem::path(u8"Трейдер"));
+    const Testing::CurrentFolderGuard inside(tree.Native() / std::filesystem::path(u8"Трейдер"));
+    EXPECT_EQ(CurrentFolder(), tree.Path() + "\\Трейдер");
+}
+
+// Wine cannot start a program in a folder whose path leaves no room for a name within MAX_PATH;
+// it starts it in the Windows folder instead.
+TEST(LinuxPaths, ACurrentFolderLongerThan258BytesIsTheWindowsFolder) {
+    const Testing::TempTree tree;
+    const std::size_t rest = 258 - tree.Path().size() - 3;
+    const std::string fits = "a\\" + std::string(rest, 'b');
+    tree.MakeFolder(fits + "\\c");
+    {
+        const Testing::CurrentFolderGuard inside(tree.Native(fits));
+        EXPECT_EQ(CurrentFolder().size(), 258u);
+    }
+    const Testing::CurrentFolderGuard inside(tree.Native(fits + "\\c"));
+    EXPECT_EQ(CurrentFolder(), "C:\\windows");
 }
 
 TEST(LinuxPaths, AnotherDriveDoesNotExist) {
@@ -92,6 +176,83 @@ protected:
 TEST_F(LinuxSearchTest, AFileUsedAsAFolderIsNoFolderName) {
     tree_.MakeFile("file", "");
     EXPECT_EQ(Testing::SearchError(tree_.Path("file\\*")), ERROR_DIRECTORY);
+}
+
+std::vector<std::string> Listed(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = Sys::FindFirstFileA(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return {"(error " + std::to_string(Sys::GetLastError()) + ")"};
+    do names.emplace_back(entry.cFileName);
+    while (Sys::FindNextFileA(search, &entry));
+    Sys::FindClose(search);
+    return names;
+}
+
+// Names that a Windows name cannot be are listed as Wine lists them, a backslash as '?', and a
+// path through one of them finds nothing (error 123, as under Wine); ':' is found, as under Wine.
+// A backslash in a name never separates: under Wine, history\..\..\victim\symbols.sel would be
+// a file two folders above history.
+TEST_F(LinuxSearchTest, NamesNoWindowsNameCanBeAreListedButNeverReached) {
+    tree_.MakeFile("victim", "outside");
+    for (const char* name : {"a\"b", "a*b", "c\x01x", "a:b", "..\\..\\victim", "\\"}) {
+        std::filesystem::create_directories(tree_.Native("x\\y") / name);
+        WriteFileBytes(tree_.Native("x\\y") / name / "victim", "inside");
+    }
+    const std::vector<std::string> expected = {".", "..", "..?..?victim", "a\"b", "a*b", "a:b", "c\x01x", "?"};
+    EXPECT_EQ(Listed(tree_.Path("x\\y\\*")), expected);
+    for (const std::string& shown : expected) {
+        if (shown == "." || shown == "..") continue;
+        const std::string file = tree_.Path("x\\y\\" + shown + "\\victim");
+        EXPECT_EQ(Testing::OpenError(file), shown == "a:b" ? 0 : ERROR_INVALID_NAME) << shown;
+        EXPECT_EQ(Testing::SearchError(file), shown == "a:b" ? 0 : ERROR_INVALID_NAME) << shown;
+    }
+    EXPECT_EQ(tree_.ReadFile("victim"), "outside");
+}
+
+// Of names that differ only in case, the one with the very bytes asked for is found, else the
+// first in the folder's own order; in a listing the capitals come first.
+TEST_F(LinuxSearchTest, NamesThatDifferOnlyInCase) {
+    for (const char8_t* name : {u8"zeta", u8"ZETA", u8"Zeta", u8"ёж", u8"ЁЖ"})
+        std::filesystem::create_directory(tree_.Native() / std::filesystem::path(name));
+    EXPECT_EQ(Listed(tree_.Path("*")), (std::vector<std::string>{".", "..", "ZETA", "Zeta", "zeta", "ЁЖ", "ёж"}));
+    for (const char* name : {"zeta", "ZETA", "Zeta", "ёж", "ЁЖ"})
+        EXPECT_EQ(Listed(tree_.Path() + "\\" + name), std::vector<std::string>{name});
+    const std::vector<std::string> found = Listed(tree_.Path() + "\\zEtA");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0] == "zeta" || found[0] == "ZETA" || found[0] == "Zeta") << found[0];
+}
+
+// As Windows takes paths apart (measured under Wine): a folder's name loses one trailing dot, the
+// last name all its trailing dots and spaces, whatever stands on disk.
+TEST_F(LinuxSearchTest, TrailingDotsAreDroppedAsWindowsDropsThem) {
+    for (const char* folder : {"Demo", "trail.", "...", "sp "}) {
+        tree_.MakeFolder(folder);
+        tree_.MakeFile(std::string(folder) + "\\f", folder);
+    }
+    tree_.MakeFile("Demo\\f.", "dot");
+    const struct {
+        const char* path;
+        const char* content;  // of the file opened; nullptr: none is
+        DWORD error;
+    } cases[] = {
+        {"Demo.\\f", "Demo", 0},
+        {"Demo\\f. .", "Demo", 0},
+        {"Demo\\f.", "Demo", 0},
+        {"Demo..\\f", nullptr, ERROR_PATH_NOT_FOUND},
+        {"trail.\\f", nullptr, ERROR_PATH_NOT_FOUND},
+        {"....\\f", "...", 0},
+        {"...\\f", nullptr, ERROR_INVALID_NAME},
+        {"sp \\f", "sp ", 0},
+        {"sp\\f", nullptr, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Testing::OpenError(tree_.Path() + "\\" + c.path), c.error) << c.path;
+        const std::optional<std::string> file = Linux::FileSystemPath(tree_.Path() + "\\" + c.path);
+        if (c.content && file) {
+            EXPECT_EQ(ReadFileBytes(*file), c.content) << c.path;
+        }
+    }
 }
 
 TEST_F(LinuxSearchTest, ASearchListsTheFolderAsItWasWhenItStarted) {
@@ -252,6 +413,48 @@ TEST(LinuxConsole, EveryByteOfTheCodePageShowsAsTheCLibraryConvertsIt) {
         EXPECT_EQ(Linux::Cp1251ToUtf8(std::string_view(in, 1)), std::string(out, outNext)) << "byte " << code;
     }
     ::iconv_close(converter);
+}
+
+// File names take the same table both ways: every byte comes back from UTF-8 as it was, 0x98
+// included, which Wine's table gives U+0098.
+TEST(LinuxNames, EveryByteOfTheCodePageComesBackFromUtf8) {
+    for (int code = 0; code < 256; ++code) {
+        const std::string byte(1, static_cast<char>(code));
+        const std::string utf8 = Linux::Utf8FromUtf16(Linux::Utf16FromCp1251(byte));
+        EXPECT_EQ(Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(utf8)), byte) << "byte " << code;
+        EXPECT_EQ(utf8, code == 0x98 ? "\xC2\x98" : Linux::Cp1251ToUtf8(byte)) << "byte " << code;
+    }
+}
+
+// What Wine shows of a name on disk: the letter a Latin letter with a mark is based on, the
+// ASCII character of a full-width form, the nearest character for an arrow or a few symbols,
+// '?' for anything else that code page 1251 lacks (one for
+// each half of a character beyond U+FFFF, one for each byte that is not UTF-8), and '?' for
+// what would separate names or make "." or "..", so that the name cannot be taken apart.
+TEST(LinuxNames, ANameOnDiskReachesTheProgramAsWineShowsIt) {
+    const struct {
+        std::string disk;
+        std::string shown;
+    } cases[] = {
+        {Utf8(u8"Открытие-Демо Ёё"), "Открытие-Демо Ёё"},
+        {Utf8(u8"中文-Demo"), "?\?-Demo"},
+        {Utf8(u8"Café Müller ŁÓDŹ ÿŸ"), "Cafe Muller LODZ yY"},
+        {Utf8(u8"Ｗｉｄｅ１"), "Wide1"},
+        {Utf8(u8"←‼"), "<!"},
+        {Utf8(u8"×÷"), "?\?"},
+        {Utf8(u8"😀e"), "?\?e"},
+        {"\xC0" "Abad\xE4\xB8", "?Abad??"},
+        {Utf8(u8"№€…«»"), "\xB9\x88\x85\xAB\xBB"},
+        {"a\\b", "a?b"},
+        {"..\\..\\victim", "..?..?victim"},
+        {Utf8(u8"a／b＼c"), "a?b?c"},
+        {Utf8(u8"．．"), "?\?"},
+        {Utf8(u8"．"), "?"},
+        {Utf8(u8"．．．"), "..."},
+        {"a\"b:c\x01", "a\"b:c\x01"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Linux::ProgramName(c.disk), c.shown) << c.disk;
+    EXPECT_EQ(Linux::ProgramPath(Utf8(u8"/tmp/Трейдер/a\\b")), "Z:\\tmp\\Трейдер\\a?b");
 }
 
 TEST(LinuxConsole, RedirectedOutputKeepsTheCodePageBytes) {

@@ -1,7 +1,9 @@
-// Folder search in both builds. Names are lower case: Wine orders a listing without regard to
-// case and the Linux layer by bytes, and on these names the two orders agree.
+// Folder search in both builds: what a listing holds and in which order, how names are found,
+// and the longest paths a search and an open take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,101 @@ TEST_F(PlatformSearchTest, ASearchThatFindsNothingSaysWhetherTheFolderOrTheNameI
         {tree_.Path("*.none"), ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) EXPECT_EQ(Testing::SearchError(c.pattern), c.error) << c.pattern;
+}
+
+// Names made from UTF-8, as they stand on a Linux disk and as Windows takes them from UTF-8.
+void MakeFolders(const Testing::TempTree& tree, const std::vector<const char8_t*>& names) {
+    for (const char8_t* name : names) std::filesystem::create_directory(tree.Native() / std::filesystem::path(name));
+}
+
+// As Wine lists them: without regard to case in UTF-16 (so Ё before А, '_' after the capitals),
+// a Latin letter with a mark as the letter it is based on, what code page 1251 lacks as '?'.
+TEST(PlatformSearchOrder, NamesStandWithoutRegardToCaseInTheOrderOfTheirCharacters) {
+    const Testing::TempTree tree;
+    MakeFolders(tree, {u8"gamma", u8"Beta", u8"alpha", u8"_under", u8"Zeta", u8"~tilde", u8"Ёлка", u8"ёж", u8"ж", u8"Яблоко",
+                       u8"абв", u8"Ok", u8"中文-Demo", u8"Café", u8"Ђ", u8"1st"});
+    const std::vector<std::string> expected = {".",      "..",   "1st", "alpha", "Beta", "Cafe", "gamma", "Ok",
+                                               "Zeta",   "_under", "~tilde", "ёж", "Ёлка", "Ђ", "абв", "ж",
+                                               "Яблоко", "?\?-Demo"};
+    EXPECT_EQ(Names(Search(tree.Path() + "\\*")), expected);
+}
+
+// As Wine gives a Windows program the characters that code page 1251 lacks: the letter a Latin
+// letter with a mark is based on, the ASCII character of a full-width form, a near character of
+// the code page for arrows, box-drawing pieces and a few symbols, '?' for the rest.
+TEST(PlatformSearchNames, CharactersTheCodePageLacksAreListedAsWineGivesThem) {
+    const Testing::TempTree tree;
+    MakeFolders(tree, {u8"ÀÉÎÕÜÝàéîõüýÿĀăĆčĐėĞĦĪİĴĶĹŁŃŇŌŐŔŘŚŠŢŤŨŮŰŴŶŸŹŽ", u8"ƀƗƚƟƠơƫƮƯưǍǎǏǐǑǒǓǔǕǖǗǘǙǚǛǜǞǟǤǥǦǧǨǩǪǫǬǭǰ",
+                       u8"Ｗｉｄｅ１２！＃＠［｝～", u8"←↑→↓↔‼─│┌┐└┘├┤┬┴┼═║╔╗╚╝■▲►▼◄○☺☻♠♣♥♦♪♫", u8"×÷ĸŉſƁ€№"});
+    std::vector<std::string> expected = {"AEIOUYaeiouyyAaCcDeGHIIJKLLNNOORRSSTTUUUWYYZZ",
+                                         "bIlOOotTUuAaIiOoUuUuUuUuUuAaGgGgKkOoOoj",
+                                         "Wide12!#@[}~",
+                                         "<^>v-!-\xA6-\xACL-++T++=\xA6\xE3\xACL-\xA6^>\xA1<0OO\xA6\xA6\xA6\xA6" "dd",
+                                         "?\?????\x88\xB9"};
+    std::vector<std::string> listed = Names(Search(tree.Path() + "\\*"));
+    ASSERT_EQ(listed.size(), expected.size() + 2);
+    listed.erase(listed.begin(), listed.begin() + 2);  // "." and ".."
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(PlatformSearchCase, ANameIsFoundWithoutRegardToCaseAndShownAsItIs) {
+    const Testing::TempTree tree;
+    MakeFolders(tree, {u8"History", u8"Ёлка"});
+    tree.MakeFile("History\\SYMBOLS.SEL", "12");
+    const struct {
+        const char* pattern;
+        std::string found;
+    } cases[] = {
+        {"history", "History"},
+        {"HISTORY\\symbols.sel", "SYMBOLS.SEL"},
+        {"history\\*.sel", "SYMBOLS.SEL"},
+        {"ёЛКА", "Ёлка"},
+    };
+    // Paths of the tree's own kind hold ASCII only; the Cyrillic name is joined to them as bytes.
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(Search(tree.Path() + "\\" + c.pattern)), std::vector<std::string>{c.found}) << c.pattern;
+    const HANDLE file = Sys::CreateFileA(tree.Path("history\\symbols.sel").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Sys::GetFileSize(file, nullptr), 2u);
+    Sys::CloseHandle(file);
+}
+
+// The ANSI functions take a path of up to 260 bytes (MAX_PATH) and refuse a longer one with 206.
+class PathLengthTest : public testing::Test {
+protected:
+    // A file "f" in folders made for it, whose program path is exactly length bytes long.
+    std::string FileWithPathOf(std::size_t length) const {
+        std::string folder = tree_.Path();
+        std::string relative;
+        while (folder.size() + 2 < length) {
+            const std::size_t name = std::min<std::size_t>(100, length - folder.size() - 3);
+            relative += (relative.empty() ? "" : "\\") + std::string(name, static_cast<char>('a' + relative.size() % 26));
+            folder = tree_.Path(relative);
+        }
+        tree_.MakeFolder(relative);
+        tree_.MakeFile(relative + "\\f", "x");
+        EXPECT_EQ(folder.size() + 2, length);
+        return folder + "\\f";
+    }
+
+    Testing::TempTree tree_;
+};
+
+TEST_F(PathLengthTest, PathsOfUpTo260BytesWorkAndLongerOnesAreRefused) {
+    const struct {
+        std::size_t length;
+        DWORD error;
+    } cases[] = {{259, 0}, {260, 0}, {261, ERROR_FILENAME_EXCED_RANGE}, {262, ERROR_FILENAME_EXCED_RANGE}};
+    for (const auto& c : cases) {
+        const std::string file = FileWithPathOf(c.length);
+        EXPECT_EQ(Testing::OpenError(file), c.error) << c.length;
+        EXPECT_EQ(Testing::SearchError(file), c.error) << c.length;
+        // The folder's listing pattern, folder\*, is one byte shorter than folder\f.
+        EXPECT_EQ(Testing::SearchError(file.substr(0, file.size() - 1) + "*"), c.error) << c.length;
+    }
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ Outcome Discover(const std::optional<std::string>& folderWord, bool trace = fals
     return outcome;
 }
 
-// One terminal layout, the start folder within it, and what discovery must make of it. Names are
-// chosen so that a case-blind search order (Windows) and a byte order agree.
+// One terminal layout, the start folder within it, and what discovery must make of it.
 struct LayoutCase {
     const char* title;
     std::vector<std::string> folders;
@@ -57,6 +56,10 @@ const LayoutCase kLayouts[] = {
      {}, {"Elsewhere\\symbols.sel"}, "Elsewhere", {"Elsewhere"}, std::nullopt},
     {"history lists its sub-folders", {"history\\Alpha", "history\\Beta"}, {}, "history",
      {"history\\Alpha", "history\\Beta"}, std::nullopt},
+    {"server folders stand in order without regard to case", {"history\\gamma", "history\\Beta", "history\\alpha"}, {},
+     "history", {"history\\alpha", "history\\Beta", "history\\gamma"}, std::nullopt},
+    {"a terminal's History is its history", {"MetaTrader 4\\History\\Alpha"}, {}, "MetaTrader 4",
+     {"MetaTrader 4\\history\\Alpha"}, std::nullopt},
     {"trailing backslash is dropped", {"history\\Alpha"}, {}, "history\\", {"history\\Alpha"}, std::nullopt},
     {"terminal lists its history", {"MetaTrader 4\\history\\Alpha", "MetaTrader 4\\history\\Beta"}, {},
      "MetaTrader 4", {"MetaTrader 4\\history\\Alpha", "MetaTrader 4\\history\\Beta"}, std::nullopt},

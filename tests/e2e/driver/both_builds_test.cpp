@@ -3,6 +3,8 @@
 // each LF as CR LF).
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
@@ -79,6 +81,177 @@ INSTANTIATE_TEST_SUITE_P(
                     Words{"TraceOfOneServer", {"Debug", "<folder>"}, "history/Alfa-Demo"},
                     Words{"PlainInTheTerminalFolder", {}, ""}),
     [](const testing::TestParamInfo<Words>& tested) { return std::string(tested.param.name); });
+
+// Trees whose names Linux and Windows treat differently: Cyrillic folders, letter case, the order
+// of a listing, characters that code page 1251 or a Windows name cannot hold, paths at the
+// length limit. Each tree says where the program starts and with which words.
+struct Start {
+    std::filesystem::path folder;       // the current folder
+    std::vector<std::string> words;     // "<folder>" stands for the folder word of wordFolder
+    std::filesystem::path wordFolder;   // empty without a folder word
+};
+
+struct Tree {
+    const char* name;
+    Start (*make)(const std::filesystem::path& scratch);
+    bool sorts;  // whether the run sorts any file
+};
+
+void PrintTo(const Tree& tree, std::ostream* os) { *os << tree.name; }
+
+void MakeFiles(const std::filesystem::path& history, const std::vector<std::filesystem::path>& servers,
+               const std::string& fileName = "symbols.sel") {
+    unsigned seed = 0;
+    for (const std::filesystem::path& server : servers) {
+        // Names of the file's own, so that files that trade places show.
+        const std::string number = std::to_string(++seed);
+        WriteBytes(history / server / fileName,
+                   SymbolFile({std::string("ZZZ").append(number), "EURUSD", std::string("AAA").append(number), "Газпром"}));
+    }
+}
+
+// A terminal under ~/Трейдер with servers in Cyrillic, in mixed case and with characters that
+// code page 1251 lacks (中文 has no letters there, é becomes e, and neither name is then found).
+std::filesystem::path CyrillicTerminal(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = scratch / std::filesystem::path(u8"Трейдер") / "MetaTrader 4";
+    MakeFiles(terminal / "history", {std::filesystem::path(u8"Открытие-Демо"), "gamma", "alpha", "Beta",
+                                     std::filesystem::path(u8"中文-Demo"), std::filesystem::path(u8"Café"),
+                                     std::filesystem::path(u8"ёлка"), std::filesystem::path(u8"Ёж")});
+    return terminal;
+}
+
+Start CyrillicTerminalAsFolderWord(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"}, CyrillicTerminal(scratch)};
+}
+
+Start CyrillicTerminalAsCurrentFolder(const std::filesystem::path& scratch) {
+    return {CyrillicTerminal(scratch), {"debug"}, {}};
+}
+
+Start CyrillicServerAsFolderWord(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"}, CyrillicTerminal(scratch) / "history" / std::filesystem::path(u8"Открытие-Демо")};
+}
+
+// The program asks for history and symbols.sel; the terminal wrote History and SYMBOLS.SEL.
+Start LetterCase(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = scratch / "MetaTrader 4";
+    MakeFiles(terminal / "History", {"Alfa-Demo", "beta-Live"}, "SYMBOLS.SEL");
+    MakeFiles(terminal / "History", {"Gamma"}, "Symbols.Sel");
+    MakeFiles(terminal / "History", {"DOWNLOADS"});
+    return {scratch, {"debug", "<folder>"}, terminal};
+}
+
+Start NamesNoWindowsNameCanBe(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = scratch / "MetaTrader 4";
+    MakeFiles(terminal / "history", {"a\"b", "a*b", "a?b", "a<b>", "a|b", "c\x01" "x", "a:b", "trail.", "Ok"});
+    return {scratch, {"debug", "<folder>"}, terminal};
+}
+
+// A server folder whose symbols.sel path, as the program writes it, is exactly length bytes.
+std::filesystem::path ServerWithFilePathOf(const std::filesystem::path& history, std::size_t length, char letter) {
+    const std::size_t name = length - WinePath(history).size() - std::string("\\symbols.sel").size();
+    return history / std::string(name, letter);
+}
+
+Start FilePathsOf259To261Bytes(const std::filesystem::path& scratch) {
+    const std::filesystem::path history = scratch / "MetaTrader 4" / "history";
+    MakeFiles(history, {ServerWithFilePathOf(history, 259, 'a'), ServerWithFilePathOf(history, 260, 'b'),
+                        ServerWithFilePathOf(history, 261, 'c')});
+    return {scratch, {"debug", "<folder>"}, history.parent_path()};
+}
+
+// A history folder whose path is length bytes: its listing pattern, history\*, is two bytes more.
+std::filesystem::path HistoryWithPathOf(const std::filesystem::path& scratch, std::size_t length) {
+    const std::size_t pad = length - WinePath(scratch).size() - std::string("\\MetaTrader 4\\history").size();
+    const std::filesystem::path history = scratch / std::string(pad, 'p') / "MetaTrader 4" / "history";
+    MakeFiles(history, {"s"});
+    return history;
+}
+
+Start HistoryListingOf260Bytes(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"}, HistoryWithPathOf(scratch, 258).parent_path()};
+}
+
+Start HistoryListingOf261Bytes(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"}, HistoryWithPathOf(scratch, 259).parent_path()};
+}
+
+Start HistoryListingOf262Bytes(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"}, HistoryWithPathOf(scratch, 260).parent_path()};
+}
+
+// Wine starts a program in C:\windows when the current folder leaves no room for a name.
+Start CurrentFolderOf259Bytes(const std::filesystem::path& scratch) {
+    const std::filesystem::path history = HistoryWithPathOf(scratch, 259);
+    return {history, {"debug"}, {}};
+}
+
+// Every file below a folder, by its path relative to the folder.
+FileSet FilesBelow(const std::filesystem::path& folder) {
+    FileSet files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).string()] = ReadBytes(entry.path());
+    }
+    return files;
+}
+
+// The Linux layer words the system's texts its own way; a box is compared up to the line that
+// gives the error's number.
+std::vector<Box> UpToTheSystemText(std::vector<Box> boxes) {
+    for (Box& box : boxes) {
+        const std::size_t at = box.text.find("\nLast Error ");
+        if (at != std::string::npos) box.text.resize(box.text.find('\n', at + 1));
+    }
+    return boxes;
+}
+
+class BothBuildsNamesTest : public TerminalTest, public testing::WithParamInterface<Tree> {
+protected:
+    void SetUp() override {
+        if (!TheConfig().windows || TheConfig().linuxProgram.empty())
+            GTEST_SKIP() << "Compares the Windows build with the Linux one: runs in the Windows build, "
+                            "given the Linux program (--linux-program; scripts/test passes it)";
+    }
+
+    static std::vector<std::string> Typed(std::vector<std::string> words, const std::string& folderWord) {
+        for (std::string& word : words) {
+            if (word == "<folder>") word = folderWord;
+        }
+        return words;
+    }
+};
+
+TEST_P(BothBuildsNamesTest, GiveTheSameFilesBoxesAndTrace) {
+    const Start start = GetParam().make(Scratch());
+    const FileSet original = FilesBelow(Scratch());
+
+    const UserRun linux =
+        RunLinuxProgram(TheConfig().linuxProgram, start.folder, Typed(start.words, start.wordFolder.string()));
+    const FileSet afterLinux = FilesBelow(Scratch());
+    for (const auto& [name, bytes] : original) WriteBytes(Scratch() / name, bytes);
+    const std::string windowsWord = start.wordFolder.empty() ? "" : WinePath(start.wordFolder);
+    const UserRun windows = RunAsUser(start.folder, Typed(start.words, windowsWord));
+
+    EXPECT_EQ(Differences(afterLinux, original) != "", GetParam().sorts) << Differences(afterLinux, original);
+    EXPECT_EQ(Differences(FilesBelow(Scratch()), afterLinux), "");
+    EXPECT_EQ(windows.output, WithCrLf(linux.output));
+    EXPECT_EQ(UpToTheSystemText(windows.boxes), UpToTheSystemText(linux.boxes));
+    EXPECT_EQ(windows.status, 0);
+    EXPECT_EQ(linux.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
+                         testing::Values(Tree{"CyrillicTerminalAsFolderWord", CyrillicTerminalAsFolderWord, true},
+                                         Tree{"CyrillicTerminalAsCurrentFolder", CyrillicTerminalAsCurrentFolder, true},
+                                         Tree{"CyrillicServerAsFolderWord", CyrillicServerAsFolderWord, true},
+                                         Tree{"LetterCase", LetterCase, true},
+                                         Tree{"NamesNoWindowsNameCanBe", NamesNoWindowsNameCanBe, true},
+                                         Tree{"FilePathsOf259To261Bytes", FilePathsOf259To261Bytes, true},
+                                         Tree{"HistoryListingOf260Bytes", HistoryListingOf260Bytes, false},
+                                         Tree{"HistoryListingOf261Bytes", HistoryListingOf261Bytes, false},
+                                         Tree{"HistoryListingOf262Bytes", HistoryListingOf262Bytes, false},
+                                         Tree{"CurrentFolderOf259Bytes", CurrentFolderOf259Bytes, false}),
+                         [](const testing::TestParamInfo<Tree>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace EndToEnd

@@ -3,6 +3,7 @@
 // meets.
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
 
@@ -176,6 +177,34 @@ TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUn
 
     ExpectStoppedAtTheSecondServer(
         run, before, OpenFailure(Shown(Server("B-Server")) + "\\symbols.sel", kSharingViolation));
+}
+
+// A backslash in a name on Linux separates nothing: the program is shown '?' in its place and
+// finds no file there, so no such name can lead it outside the terminal, nor to another folder's
+// file. Wine hands such a name to the Windows program as it is, and the program takes it apart:
+// history\..\..\victim\symbols.sel is the file two folders above history, history\\\symbols.sel
+// the history folder's own.
+TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
+    if (TheConfig().windows)
+        GTEST_SKIP() << "Under Wine the Windows program takes such a name apart and rewrites the file it then names";
+    for (const std::filesystem::path& folder : {Scratch() / "victim", History(), Server("..\\..\\victim"), Server("\\")})
+        MakeSymbolFile(folder, ThreeRecords());
+    MakeSymbolFile(Server("Ok"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(Scratch());
+
+    const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    FileSet expected = before;
+    expected["MetaTrader 4/history/Ok/symbols.sel"] = SortedSymbolFile(before.at("MetaTrader 4/history/Ok/symbols.sel"));
+    EXPECT_EQ(Differences(SymbolFilesBelow(Scratch()), expected), "");
+    const std::string climbing = Shown(History()) + "\\..?..?victim";
+    const std::string backslash = Shown(History()) + "\\?";
+    EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
+                                    Trace::FolderHeader(climbing) + Trace::NotFound(climbing) +
+                                    Trace::FolderHeader(Shown(Server("Ok"))) + Trace::ThreeRecordFile() +
+                                    Trace::FolderHeader(backslash) + Trace::NotFound(backslash) + Trace::End()));
 }
 
 }  // namespace
