@@ -16,6 +16,10 @@ namespace Native {
 // The console's output code page, and the runtime's text conversion that goes with it.
 BOOL WINAPI SetConsoleOutputCP(UINT codePage);
 int ReadKey();
+// Folder search whose names are ones a Windows name can be: never holding a backslash or a slash,
+// which the program would take for separators.
+HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
+BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 std::string FolderWordToPath(const char* word);
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.

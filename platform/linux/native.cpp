@@ -36,6 +36,12 @@ BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(code
 
 int ReadKey() { return Linux::ReadKeyPress(); }
 
+// The layer's own search gives names in code page 1251 in which a backslash of a Unix name
+// already shows as '?' (find_files.cpp).
+HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) { return ::FindFirstFileA(pattern, entry); }
+
+BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) { return ::FindNextFileA(search, entry); }
+
 // The word comes in the locale's encoding, taken as UTF-8 (path_map.h). Written the Linux way,
 // with '/' and no backslash, it is a file system path and becomes the program's backslash path; any
 // other word is a Windows path already, whose names are turned into code page 1251.

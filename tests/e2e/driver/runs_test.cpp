@@ -184,9 +184,8 @@ TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUn
 // file. Wine hands such a name to the Windows program as it is, and the program takes it apart:
 // history\..\..\victim\symbols.sel is the file two folders above history, history\\\symbols.sel
 // the history folder's own.
+// Wine lists such Unix names as they stand; taken apart, they would lead out of the terminal.
 TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
-    if (TheConfig().windows)
-        GTEST_SKIP() << "Under Wine the Windows program takes such a name apart and rewrites the file it then names";
     for (const std::filesystem::path& folder : {Scratch() / "victim", History(), Server("..\\..\\victim"), Server("\\")})
         MakeSymbolFile(folder, ThreeRecords());
     MakeSymbolFile(Server("Ok"), ThreeRecords());
