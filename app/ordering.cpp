@@ -1,10 +1,12 @@
 #include "ordering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "symbol_name.h"
 #include "trace.h"
@@ -41,7 +43,126 @@ std::uint32_t SelectSmallest(const SymbolList& working, SymbolRecord& candidate,
     return chosen;
 }
 
-void SelectInOrder(SymbolList& working, SymbolList& ordered) {
+// Plain mode sorts 16-byte keys instead of whole records. A key holds a name's first twelve bytes
+// as numbers whose unsigned order is the name order of those bytes, whether the name goes on
+// after them, and the record's position in the list, which settles equal names so that they keep
+// their file order. Twelve bytes hold nearly every instrument name whole, so only the rare equal
+// prefixes of longer names look at the records.
+struct SortKey {
+    std::uint64_t head;  // name bytes 0-7
+    std::uint64_t rest;  // name bytes 8-11 above kLongName, the position below it
+};
+
+constexpr std::uint64_t kLongName = std::uint64_t{1} << 31;
+constexpr std::uint64_t kPositionBits = kLongName - 1;
+// A file's size is a 32-bit number, so its records' positions stay below kLongName.
+static_assert(UINT32_MAX / kSymbolRecordSize < kLongName);
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The name bytes at offset, as many as Word holds, as a number whose unsigned order is their name
+// order: big-endian, each byte with its top bit flipped so that it weighs as NameByteValue does,
+// and the bytes after the name's NUL as 0, so that they do not count. ended tells whether the NUL
+// came before offset and is set when it comes within these bytes.
+template <class Word>
+Word PrefixWord(const SymbolRecord& record, std::size_t offset, bool& ended) {
+    if (ended) return 0;
+    constexpr int kBits = static_cast<int>(sizeof(Word) * 8);
+    Word bytes = 0;
+    std::memcpy(&bytes, record.bytes + offset, sizeof bytes);
+    // Exact for the lowest zero byte, the name's NUL; a flag above it does not matter.
+    const Word zeros = static_cast<Word>((bytes - static_cast<Word>(kLowBits)) & ~bytes & static_cast<Word>(kHighBits));
+    Word kept = static_cast<Word>(~Word{0});
+    if (zeros != 0) {
+        ended = true;
+        const int keptBits = std::countr_zero(zeros) + 1;  // the bytes up to and with the NUL
+        if (keptBits < kBits) kept = static_cast<Word>((Word{1} << keptBits) - 1);
+    }
+    const Word flipped = static_cast<Word>((bytes ^ static_cast<Word>(kHighBits)) & kept);
+    if constexpr (sizeof(Word) == sizeof(std::uint64_t))
+        return __builtin_bswap64(flipped);
+    else
+        return __builtin_bswap32(flipped);
+}
+
+SortKey MakeKey(const SymbolRecord& record, std::size_t position) {
+    bool ended = false;
+    const std::uint64_t head = PrefixWord<std::uint64_t>(record, 0, ended);
+    const std::uint64_t next = PrefixWord<std::uint32_t>(record, sizeof head, ended);
+    return {head, next << 32 | (ended ? 0 : kLongName) | position};
+}
+
+// Keys with equal prefixes are both of whole names or both of longer ones, since a prefix that
+// holds a name's NUL holds it at the same place for both.
+bool SortsBefore(const SortKey& a, const SortKey& b, const SymbolRecord* records) {
+    if (a.head != b.head) return a.head < b.head;
+    const bool samePrefix = (a.rest ^ b.rest) >> 32 == 0;
+    if (samePrefix && (a.rest & kLongName) != 0) {
+        const int names = CompareSymbolNames(records[a.rest & kPositionBits], records[b.rest & kPositionBits]);
+        if (names != 0) return names < 0;
+    }
+    return a.rest < b.rest;
+}
+
+using KeyList = std::vector<SortKey, Sys::Allocator<SortKey>>;
+
+KeyList SortedKeys(const SymbolList& records) {
+    KeyList keys(records.size());
+    for (std::size_t position = 0; position < records.size(); ++position)
+        keys[position] = MakeKey(records[position], position);
+    std::sort(keys.begin(), keys.end(),
+              [records = records.data()](const SortKey& a, const SortKey& b) { return SortsBefore(a, b, records); });
+    return keys;
+}
+
+// The position that slot k takes its record from, for every slot, packed into the front of the
+// keys' own memory: source k goes where it never reaches a key not yet read.
+std::uint32_t* Sources(KeyList& keys) {
+    auto* const area = reinterpret_cast<std::byte*>(keys.data());
+    std::uint32_t* sources = nullptr;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const auto position = static_cast<std::uint32_t>(keys[k].rest & kPositionBits);
+        std::uint32_t* const source = ::new (static_cast<void*>(area + k * sizeof(std::uint32_t))) std::uint32_t(position);
+        if (k == 0) sources = source;
+    }
+    return sources;
+}
+
+// How many records ahead of the one being moved its cycle is followed, so that each record is in
+// the cache before it moves: following sources is a chain of dependent reads, and without this
+// every step of a long cycle would wait for memory twice.
+constexpr int kLookahead = 16;
+
+void Prefetch(const SymbolRecord& record) {
+    __builtin_prefetch(record.bytes);
+    __builtin_prefetch(record.bytes + kSymbolRecordSize / 2);
+}
+
+// Every slot takes the record at its source, cycle by cycle: the record of a cycle's first slot
+// waits in the one spare record while each of the others moves straight to its place. A slot that
+// has its record becomes its own source, which is how later cycles know it is done.
+void MoveAlongCycles(SymbolRecord* records, std::uint32_t* sources, std::size_t count) {
+    for (std::size_t start = 0; start < count; ++start) {
+        if (sources[start] == start) continue;
+        const SymbolRecord first = records[start];
+        std::size_t ahead = start;
+        for (int step = 0; step < kLookahead; ++step) Prefetch(records[ahead = sources[ahead]]);
+        std::size_t slot = start;
+        for (std::size_t source = sources[slot]; source != start; source = sources[slot]) {
+            Prefetch(records[ahead = sources[ahead]]);
+            records[slot] = records[source];
+            sources[slot] = static_cast<std::uint32_t>(slot);
+            slot = source;
+        }
+        records[slot] = first;
+        sources[slot] = static_cast<std::uint32_t>(slot);
+    }
+}
+
+}  // namespace
+
+void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
     const auto count = static_cast<std::uint32_t>(working.size());
     for (std::uint32_t step = 0; step < count; ++step) {
         Trace::StepHeader();
@@ -51,88 +172,8 @@ void SelectInOrder(SymbolList& working, SymbolList& ordered) {
     Trace::OrderingTableFoot();
 }
 
-// Plain mode sorts small keys instead of whole records and moves each record once, at the end.
-// A key holds a name's first sixteen bytes as two numbers whose unsigned order is the name order
-// of those bytes, and the record's position in the working list. Only keys of longer names with
-// equal prefixes look at the records themselves; the position settles equal names, so they keep
-// their file order. Sixteen bytes hold nearly every name whole, and names repeat often in a
-// large file (the same pair on many accounts), so few comparisons ever leave the keys.
-struct SortKey {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::uint32_t position;
-    bool wholeName;
-};
-static_assert(sizeof(SortKey) <= kSymbolRecordSize && kSymbolRecordSize % alignof(SortKey) == 0);
-
-constexpr std::size_t kPrefixWordBytes = sizeof(std::uint64_t);
-
-// Big-endian, each byte with its top bit flipped so that unsigned order matches NameByteValue;
-// the bytes after the name's NUL are 0, so that they do not count.
-std::uint64_t PrefixWord(const SymbolRecord& record, std::size_t offset, bool& ended) {
-    std::uint64_t word = 0;
-    for (std::size_t at = offset; at < offset + kPrefixWordBytes; ++at) {
-        const auto byte = static_cast<unsigned char>(record.bytes[at]);
-        word = (word << 8) | (ended ? 0u : (byte ^ 0x80u));
-        ended = ended || byte == 0;
-    }
-    return word;
-}
-
-SortKey MakeKey(const SymbolRecord& record, std::size_t position) {
-    bool ended = false;
-    const std::uint64_t head = PrefixWord(record, 0, ended);
-    const std::uint64_t tail = PrefixWord(record, kPrefixWordBytes, ended);
-    return {head, tail, static_cast<std::uint32_t>(position), ended};
-}
-
-// The keys live at the end of the ordered list's memory, which the records reach only once the
-// keys are no longer needed: with keys of s bytes from (128 - s)N, writing record k covers bytes
-// up to 128(k+1), which never reaches key k+1 at (128 - s)N + s(k+1). So ordering needs no
-// memory of its own.
-SortKey* PlaceKeys(const SymbolList& working, SymbolList& ordered) {
-    const std::size_t count = working.size();
-    std::byte* const area =
-        reinterpret_cast<std::byte*>(ordered.data()) + (kSymbolRecordSize - sizeof(SortKey)) * count;
-    SortKey* keys = nullptr;
-    for (std::size_t k = 0; k < count; ++k) {
-        SortKey* const key = ::new (static_cast<void*>(area + k * sizeof(SortKey))) SortKey(MakeKey(working[k], k));
-        if (k == 0) keys = key;
-    }
-    return keys;
-}
-
-void SortKeys(SortKey* keys, std::size_t count, const SymbolList& working) {
-    std::sort(keys, keys + count, [&working](const SortKey& a, const SortKey& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.tail != b.tail) return a.tail < b.tail;
-        const int names = a.wholeName ? 0 : CompareSymbolNames(working[a.position], working[b.position]);
-        return names != 0 ? names < 0 : a.position < b.position;
-    });
-}
-
-// Each key is read before its record's slot is written, which may cover that key's own bytes.
-void GatherInOrder(const SortKey* keys, const SymbolList& working, SymbolList& ordered) {
-    for (std::size_t k = 0; k < working.size(); ++k) {
-        const std::uint32_t position = keys[k].position;
-        std::memcpy(&ordered[k], &working[position], kSymbolRecordSize);
-    }
-}
-
-void SortInOrder(SymbolList& working, SymbolList& ordered) {
-    if (!working.empty()) {
-        SortKey* const keys = PlaceKeys(working, ordered);
-        SortKeys(keys, working.size(), working);
-        GatherInOrder(keys, working, ordered);
-    }
-    working.clear();
-}
-
-}  // namespace
-
-void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, bool trace) {
-    if (trace)
-        SelectInOrder(working, ordered);
-    else
-        SortInOrder(working, ordered);
+void SortSymbolRecords(SymbolList& records) {
+    if (records.size() < 2) return;
+    KeyList keys = SortedKeys(records);
+    MoveAlongCycles(records.data(), Sources(keys), records.size());
 }

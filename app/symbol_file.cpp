@@ -21,13 +21,28 @@ void PositionBehindHeader(Utils::FileHdd& file) {
     file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
 }
 
-void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
-    if (trace) Trace::InstrumentTableHead();
+// The records of the previous file are of no use: dropped first, they are not copied when the
+// list has to grow.
+void FitList(SymbolList& list, std::uint32_t count) {
+    list.clear();
+    list.resize(count);
+}
+
+// Trace mode reads one record at a time and writes its row as it arrives.
+void LoadRecordsTraced(Utils::FileHdd& file, SymbolList& working) {
+    Trace::InstrumentTableHead();
     for (std::uint32_t index = 0; index < working.size(); ++index) {
         file.Read(&working[index], kSymbolRecordSize);
-        if (trace) Trace::InstrumentRow(index, working[index]);
+        Trace::InstrumentRow(index, working[index]);
     }
-    if (trace) Trace::InstrumentTableFoot();
+    Trace::InstrumentTableFoot();
+}
+
+// Plain mode reads all records with one call. A file shortened since its size was read fails it
+// as it would fail the first record read one at a time.
+void LoadRecordsWhole(Utils::FileHdd& file, SymbolList& records) {
+    if (records.empty()) return;
+    file.Read(records.data(), static_cast<std::uint32_t>(records.size() * kSymbolRecordSize));
 }
 
 // A write that fails part of the way has put some records over others, and a record written over
@@ -59,6 +74,23 @@ void StoreRecords(Utils::FileHdd& file, const SymbolList& ordered, bool trace) {
     if (trace) Trace::WrittenSize(written);
 }
 
+// The selection moves the records from the working list into the ordered one, each step traced.
+void SortTraced(Utils::FileHdd& file, SymbolList& working, SymbolList& ordered, std::uint32_t count) {
+    FitList(working, count);
+    FitList(ordered, count);
+    LoadRecordsTraced(file, working);
+    OrderSymbolRecords(working, ordered);
+    StoreRecords(file, ordered, true);
+}
+
+// The records are put in order in the list they were read into; the ordered list stays empty.
+void SortPlain(Utils::FileHdd& file, SymbolList& records, std::uint32_t count) {
+    FitList(records, count);
+    LoadRecordsWhole(file, records);
+    SortSymbolRecords(records);
+    StoreRecords(file, records, false);
+}
+
 }  // namespace
 
 void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file, SymbolList& working,
@@ -76,9 +108,8 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
     PositionBehindHeader(file);
     const std::uint32_t count = RecordCount(size);
     if (trace) Trace::RecordCount(count);
-    working.resize(count);
-    ordered.resize(count);
-    LoadRecords(file, working, trace);
-    OrderSymbolRecords(working, ordered, trace);
-    StoreRecords(file, ordered, trace);
+    if (trace)
+        SortTraced(file, working, ordered, count);
+    else
+        SortPlain(file, working, count);
 }

@@ -32,13 +32,17 @@ const std::string kOrderingFoot = "+---+------------+---+---+------------+---+--
 struct Ordered {
     SymbolList records;
     std::string trace;
-    bool workingEmptied;
+    bool workingEmptied;  // by the selection; plain mode orders the records where they are
 };
 
 Ordered Order(SymbolList working, bool trace) {
     Testing::SystemRecorder recorder;
+    if (!trace) {
+        SortSymbolRecords(working);
+        return {working, recorder.Output(), false};
+    }
     SymbolList ordered(working.size());
-    OrderSymbolRecords(working, ordered, trace);
+    OrderSymbolRecords(working, ordered);
     return {ordered, recorder.Output(), working.empty()};
 }
 
@@ -185,11 +189,10 @@ private:
 };
 
 void ExpectBothWaysAgree(const SymbolList& file) {
-    const Ordered merged = Order(file, false);
+    const Ordered sorted = Order(file, false);
     const Ordered selected = Order(file, true);
-    ASSERT_EQ(RecordBytes(merged.records), RecordBytes(selected.records));
-    ASSERT_EQ(RecordBytes(merged.records), RecordBytes(OracleOrder(file)));
-    ASSERT_TRUE(merged.workingEmptied);
+    ASSERT_EQ(RecordBytes(sorted.records), RecordBytes(selected.records));
+    ASSERT_EQ(RecordBytes(sorted.records), RecordBytes(OracleOrder(file)));
     ASSERT_TRUE(selected.workingEmptied);
 }
 
@@ -215,7 +218,7 @@ TEST(BothWays, AgreeOnSortedReversedAndEqualSets) {
     EXPECT_EQ(RecordBytes(Order(sorted, false).records), RecordBytes(sorted));
 }
 
-// Plain mode orders by the names' first sixteen bytes and goes to the records only when those are
+// Plain mode orders by the names' first twelve bytes and goes to the records only when those are
 // equal: each family shares a stem that ends around one of those borders, or a high byte in it,
 // and differs in what follows, each name several times, in scrambled order.
 struct NameFamily {
@@ -243,10 +246,13 @@ TEST_P(BordersOfTheKey, BothWaysAgree) {
 INSTANTIATE_TEST_SUITE_P(
     Stems, BordersOfTheKey,
     testing::Values(NameFamily{"Empty", ""}, NameFamily{"Seven", "EURUSD."}, NameFamily{"Eight", "EURUSD.m"},
-                    NameFamily{"Nine", "EURUSD.mx"}, NameFamily{"Fifteen", "STOXX50.ecn-pro"},
+                    NameFamily{"Nine", "EURUSD.mx"}, NameFamily{"Eleven", "STOXX50.ecn"},
+                    NameFamily{"Twelve", "STOXX50.ecn-"}, NameFamily{"Thirteen", "STOXX50.ecn-p"},
+                    NameFamily{"Fifteen", "STOXX50.ecn-pro"},
                     NameFamily{"Sixteen", "STOXX50.ecn-pro#"}, NameFamily{"Seventeen", "STOXX50.ecn-pro#1"},
                     NameFamily{"HighBytesInTheFirstEight", "Сбер\x80\xFF"},
                     NameFamily{"HighBytesAcrossTheBorder", "Газпром\x80\xFF\x81"},
+                    NameFamily{"HighBytesAcrossTheSecondBorder", "Газпром\x80\xFF\x81\xC0\x80\xFF"},
                     NameFamily{"NoNulInTheRecord", std::string(127, '\xC0')}),
     [](const testing::TestParamInfo<NameFamily>& family) { return family.param.label; });
 
