@@ -1,11 +1,13 @@
 #include "ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "symbol_name.h"
@@ -55,7 +57,8 @@ struct SortKey {
 
 constexpr std::uint64_t kLongName = std::uint64_t{1} << 31;
 constexpr std::uint64_t kPositionBits = kLongName - 1;
-// A file's size is a 32-bit number, so its records' positions stay below kLongName.
+// A file's size is a 32-bit number, so its records' positions stay below bit 31, which the keys
+// and the moving of the records use as a mark.
 static_assert(UINT32_MAX / kSymbolRecordSize < kLongName);
 
 constexpr std::uint64_t kLowBits = 0x0101010101010101u;
@@ -93,35 +96,117 @@ SortKey MakeKey(const SymbolRecord& record, std::size_t position) {
     return {head, next << 32 | (ended ? 0 : kLongName) | position};
 }
 
+bool IsLongName(const SortKey& key) { return (key.rest & kLongName) != 0; }
+
+// Longer names with equal prefixes: the records decide, then the positions.
+bool LongNameBefore(const SortKey& a, const SortKey& b, const SymbolRecord* records) {
+    const int names = CompareSymbolNames(records[a.rest & kPositionBits], records[b.rest & kPositionBits]);
+    return names != 0 ? names < 0 : a.rest < b.rest;
+}
+
 // Keys with equal prefixes are both of whole names or both of longer ones, since a prefix that
 // holds a name's NUL holds it at the same place for both.
 bool SortsBefore(const SortKey& a, const SortKey& b, const SymbolRecord* records) {
     if (a.head != b.head) return a.head < b.head;
-    const bool samePrefix = (a.rest ^ b.rest) >> 32 == 0;
-    if (samePrefix && (a.rest & kLongName) != 0) {
-        const int names = CompareSymbolNames(records[a.rest & kPositionBits], records[b.rest & kPositionBits]);
-        if (names != 0) return names < 0;
-    }
+    if ((a.rest ^ b.rest) >> 32 == 0 && IsLongName(a)) return LongNameBefore(a, b, records);
     return a.rest < b.rest;
 }
 
 using KeyList = std::vector<SortKey, Sys::Allocator<SortKey>>;
 
+constexpr std::size_t kByteValues = 256;
+constexpr std::uint64_t kPrefixOfRest = ~std::uint64_t{0} << 32;
+// Below this many keys a comparison sort is quicker than another pass over their bytes.
+constexpr std::size_t kShortRun = 64;
+
+// Byte number at of the key's name prefix, as the key holds it.
+std::size_t PrefixByte(const SortKey& key, std::size_t at) {
+    const std::uint64_t word = at < sizeof key.head ? key.head : key.rest;
+    return static_cast<std::size_t>(word >> (56 - 8 * (at % sizeof key.head))) & 0xFF;
+}
+
+// The first byte of the name prefix at which some key of the run differs from its first key;
+// none (std::nullopt) when all their prefixes are equal. Names often share their beginnings (the
+// same currency, the same pair with several suffixes), and one pass finds how far.
+std::optional<std::size_t> FirstDifferingByte(const SortKey* first, std::size_t count) {
+    std::uint64_t head = 0;
+    std::uint64_t rest = 0;
+    for (std::size_t k = 1; k < count; ++k) {
+        head |= first[k].head ^ first[0].head;
+        rest |= first[k].rest ^ first[0].rest;
+    }
+    rest &= kPrefixOfRest;
+    if (head != 0) return static_cast<std::size_t>(std::countl_zero(head)) / 8;
+    if (rest != 0) return sizeof head + static_cast<std::size_t>(std::countl_zero(rest)) / 8;
+    return std::nullopt;
+}
+
+void SortShortRun(SortKey* first, std::size_t count, const SymbolRecord* records) {
+    std::sort(first, first + count, [records](const SortKey& a, const SortKey& b) { return SortsBefore(a, b, records); });
+}
+
+// A run of the keys, where they are and the memory of as many keys that the sort moves them
+// through, and where the sorted run is to end.
+struct Run {
+    SortKey* keys;
+    SortKey* other;
+    std::size_t count;
+    bool endsInOther;
+};
+
+// Equal prefixes: equal whole names, the most common run (the same instrument on many accounts),
+// are already in the order of their positions, which every pass of the sort keeps.
+void SortEqualPrefixes(const Run& run, const SymbolRecord* records) {
+    if (IsLongName(*run.keys))
+        std::sort(run.keys, run.keys + run.count,
+                  [records](const SortKey& a, const SortKey& b) { return LongNameBefore(a, b, records); });
+}
+
+// Keys sorted by their name prefixes, byte by byte from the first one at which they differ: each
+// pass counts the keys of every byte value and moves them, in their order, into the part of the
+// other memory that their byte gives them, so that long runs pass over memory a few times
+// instead of the twenty times a comparison sort of a million keys would. Short runs and equal
+// prefixes are left to comparisons.
+void SortRun(const Run& run, const SymbolRecord* records) {
+    const std::optional<std::size_t> differing =
+        run.count < kShortRun ? std::nullopt : FirstDifferingByte(run.keys, run.count);
+    if (!differing) {
+        if (run.count < kShortRun)
+            SortShortRun(run.keys, run.count, records);
+        else
+            SortEqualPrefixes(run, records);
+        if (run.endsInOther) std::copy_n(run.keys, run.count, run.other);
+        return;
+    }
+    const std::size_t at = *differing;
+    std::array<std::size_t, kByteValues + 1> bounds{};
+    for (std::size_t k = 0; k < run.count; ++k) ++bounds[PrefixByte(run.keys[k], at) + 1];
+    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
+    std::array<std::size_t, kByteValues> next{};
+    std::copy_n(bounds.begin(), kByteValues, next.begin());
+    for (std::size_t k = 0; k < run.count; ++k) run.other[next[PrefixByte(run.keys[k], at)]++] = run.keys[k];
+    for (std::size_t value = 0; value < kByteValues; ++value) {
+        const std::size_t start = bounds[value];
+        if (bounds[value + 1] > start)
+            SortRun({run.other + start, run.keys + start, bounds[value + 1] - start, !run.endsInOther}, records);
+    }
+}
+
+// Twice as many keys as records: the second half is the memory the sort moves them through.
 KeyList SortedKeys(const SymbolList& records) {
-    KeyList keys(records.size());
-    for (std::size_t position = 0; position < records.size(); ++position)
-        keys[position] = MakeKey(records[position], position);
-    std::sort(keys.begin(), keys.end(),
-              [records = records.data()](const SortKey& a, const SortKey& b) { return SortsBefore(a, b, records); });
+    const std::size_t count = records.size();
+    KeyList keys(2 * count);
+    for (std::size_t position = 0; position < count; ++position) keys[position] = MakeKey(records[position], position);
+    SortRun({keys.data(), keys.data() + count, count, false}, records.data());
     return keys;
 }
 
 // The position that slot k takes its record from, for every slot, packed into the front of the
 // keys' own memory: source k goes where it never reaches a key not yet read.
-std::uint32_t* Sources(KeyList& keys) {
+std::uint32_t* Sources(KeyList& keys, std::size_t count) {
     auto* const area = reinterpret_cast<std::byte*>(keys.data());
     std::uint32_t* sources = nullptr;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const auto position = static_cast<std::uint32_t>(keys[k].rest & kPositionBits);
         std::uint32_t* const source = ::new (static_cast<void*>(area + k * sizeof(std::uint32_t))) std::uint32_t(position);
         if (k == 0) sources = source;
@@ -129,37 +214,88 @@ std::uint32_t* Sources(KeyList& keys) {
     return sources;
 }
 
-// How many records ahead of the one being moved its cycle is followed, so that each record is in
-// the cache before it moves: following sources is a chain of dependent reads, and without this
-// every step of a long cycle would wait for memory twice.
-constexpr int kLookahead = 16;
+void Prefetch(const void* bytes) { __builtin_prefetch(bytes); }
 
 void Prefetch(const SymbolRecord& record) {
-    __builtin_prefetch(record.bytes);
-    __builtin_prefetch(record.bytes + kSymbolRecordSize / 2);
+    Prefetch(record.bytes);
+    Prefetch(record.bytes + kSymbolRecordSize / 2);
 }
 
-// Every slot takes the record at its source, cycle by cycle: the record of a cycle's first slot
-// waits in the one spare record while each of the others moves straight to its place. A slot that
-// has its record becomes its own source, which is how later cycles know it is done.
-void MoveAlongCycles(SymbolRecord* records, std::uint32_t* sources, std::size_t count) {
-    for (std::size_t start = 0; start < count; ++start) {
-        if (sources[start] == start) continue;
-        const SymbolRecord first = records[start];
-        std::size_t ahead = start;
-        for (int step = 0; step < kLookahead; ++step) Prefetch(records[ahead = sources[ahead]]);
-        std::size_t slot = start;
-        for (std::size_t source = sources[slot]; source != start; source = sources[slot]) {
-            Prefetch(records[ahead = sources[ahead]]);
-            records[slot] = records[source];
-            sources[slot] = static_cast<std::uint32_t>(slot);
-            slot = source;
-        }
-        records[slot] = first;
-        sources[slot] = static_cast<std::uint32_t>(slot);
+// Moves every record to its slot along the cycles of the permutation: slot k takes the record at
+// sources[k], and the record whose slot a walk begins at waits in a spare record until the walk
+// comes round to it. Each other record moves once, straight to its slot.
+//
+// One walk along a long cycle would wait for memory at every step, because where it goes next is
+// read at the place it has just reached. So several walks go by turns, each from another place of
+// the cycles; a walk ends where it meets the beginning of another one (or its own), and takes that
+// walk's spare record for its last slot. A place whose record has left is marked as its own source,
+// which is how new walks know to pass it by; the place a walk begins at is marked as parked, with
+// the number of its spare record.
+class CycleWalks {
+public:
+    CycleWalks(SymbolRecord* records, std::uint32_t* sources, std::size_t count)
+        : records_(records), sources_(sources), count_(count) {
+        for (std::uint32_t spare = 0; spare < kWalks; ++spare) freeSpares_[spare] = spare;
     }
-}
 
+    void MoveAll() {
+        for (bool moving = true; moving;) {
+            moving = false;
+            for (Walk& walk : walks_) {
+                if (!walk.going && !Begin(walk)) continue;
+                Step(walk);
+                moving = true;
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kWalks = 16;
+    static constexpr std::uint32_t kParked = std::uint32_t{1} << 31;
+
+    struct Walk {
+        std::size_t slot = 0;    // waiting for its record
+        std::size_t source = 0;  // where that record is
+        bool going = false;
+    };
+
+    bool Begin(Walk& walk) {
+        if (freeCount_ == 0) return false;
+        while (nextStart_ < count_ && (sources_[nextStart_] == nextStart_ || (sources_[nextStart_] & kParked) != 0))
+            ++nextStart_;
+        if (nextStart_ == count_) return false;
+        const std::uint32_t spare = freeSpares_[--freeCount_];
+        spares_[spare] = records_[nextStart_];
+        walk = {nextStart_, sources_[nextStart_], true};
+        sources_[nextStart_] = kParked | spare;
+        return true;
+    }
+
+    void Step(Walk& walk) {
+        const std::uint32_t next = sources_[walk.source];
+        sources_[walk.source] = static_cast<std::uint32_t>(walk.source);
+        if ((next & kParked) != 0) {
+            const std::uint32_t spare = next & ~kParked;
+            records_[walk.slot] = spares_[spare];
+            freeSpares_[freeCount_++] = spare;
+            walk.going = false;
+            return;
+        }
+        records_[walk.slot] = records_[walk.source];
+        walk = {walk.source, next, true};
+        Prefetch(&sources_[next]);
+        Prefetch(records_[next]);
+    }
+
+    SymbolRecord* const records_;
+    std::uint32_t* const sources_;
+    const std::size_t count_;
+    std::size_t nextStart_ = 0;
+    std::array<Walk, kWalks> walks_{};
+    std::array<SymbolRecord, kWalks> spares_;
+    std::array<std::uint32_t, kWalks> freeSpares_{};
+    std::uint32_t freeCount_ = kWalks;
+};
 }  // namespace
 
 void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
@@ -175,5 +311,5 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
 void SortSymbolRecords(SymbolList& records) {
     if (records.size() < 2) return;
     KeyList keys = SortedKeys(records);
-    MoveAlongCycles(records.data(), Sources(keys), records.size());
+    CycleWalks(records.data(), Sources(keys, records.size()), records.size()).MoveAll();
 }
