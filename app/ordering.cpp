@@ -45,11 +45,11 @@ std::uint32_t SelectSmallest(const SymbolList& working, SymbolRecord& candidate,
     return chosen;
 }
 
-// Plain mode sorts 16-byte keys instead of whole records. A key holds a name's first twelve bytes
-// as numbers whose unsigned order is the name order of those bytes, whether the name goes on
-// after them, and the record's position in the list, which settles equal names so that they keep
-// their file order. Twelve bytes hold nearly every instrument name whole, so only the rare equal
-// prefixes of longer names look at the records.
+// Plain mode sorts 16-byte keys instead of whole records, then moves the records. A key holds a
+// name's first twelve bytes as numbers whose unsigned order is the name order of those bytes,
+// whether the name goes on after them, and the record's position in the list, which settles
+// equal names so that they keep their file order. Twelve bytes hold nearly every instrument name
+// whole, so only the rare equal prefixes of longer names look at the records.
 struct SortKey {
     std::uint64_t head;  // name bytes 0-7
     std::uint64_t rest;  // name bytes 8-11 above kLongName, the position below it
@@ -145,8 +145,8 @@ void SortShortRun(SortKey* first, std::size_t count, const SymbolRecord* records
     std::sort(first, first + count, [records](const SortKey& a, const SortKey& b) { return SortsBefore(a, b, records); });
 }
 
-// A run of the keys, where they are and the memory of as many keys that the sort moves them
-// through, and where the sorted run is to end.
+// A run of keys to sort: where they stand, memory for as many keys that a pass moves them into,
+// and whether the sorted run is to end there instead.
 struct Run {
     SortKey* keys;
     SortKey* other;
@@ -156,9 +156,9 @@ struct Run {
 
 // Equal prefixes: equal whole names, the most common run (the same instrument on many accounts),
 // are already in the order of their positions, which every pass of the sort keeps.
-void SortEqualPrefixes(const Run& run, const SymbolRecord* records) {
-    if (IsLongName(*run.keys))
-        std::sort(run.keys, run.keys + run.count,
+void SortEqualPrefixes(SortKey* first, std::size_t count, const SymbolRecord* records) {
+    if (IsLongName(*first))
+        std::sort(first, first + count,
                   [records](const SortKey& a, const SortKey& b) { return LongNameBefore(a, b, records); });
 }
 
@@ -174,7 +174,7 @@ void SortRun(const Run& run, const SymbolRecord* records) {
         if (run.count < kShortRun)
             SortShortRun(run.keys, run.count, records);
         else
-            SortEqualPrefixes(run, records);
+            SortEqualPrefixes(run.keys, run.count, records);
         if (run.endsInOther) std::copy_n(run.keys, run.count, run.other);
         return;
     }
@@ -192,7 +192,9 @@ void SortRun(const Run& run, const SymbolRecord* records) {
     }
 }
 
-// Twice as many keys as records: the second half is the memory the sort moves them through.
+// Twice as many keys as records: the second half is the memory the sort moves them through. At
+// 32 bytes a record that is a quarter of what the records take, and a failure to get it comes
+// before any record has moved.
 KeyList SortedKeys(const SymbolList& records) {
     const std::size_t count = records.size();
     KeyList keys(2 * count);

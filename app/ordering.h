@@ -11,6 +11,7 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered);
 
 // Plain mode, where only the order is visible: puts the records in the same order as
 // OrderSymbolRecords does, in their own list, far sooner. It sorts small keys and then moves each
-// record once, straight to its place. The keys take memory of their own; when that cannot be had
-// it throws std::bad_alloc and leaves the records as they were.
+// record once, straight to its place (a few wait in spare records on the way). The keys take
+// memory of their own, a quarter of the records'; when that cannot be had it throws
+// std::bad_alloc and leaves the records as they were.
 void SortSymbolRecords(SymbolList& records);

@@ -220,7 +220,8 @@ TEST(BothWays, AgreeOnSortedReversedAndEqualSets) {
 
 // Plain mode orders by the names' first twelve bytes and goes to the records only when those are
 // equal: each family shares a stem that ends around one of those borders, or a high byte in it,
-// and differs in what follows, each name several times, in scrambled order.
+// and differs in what follows, each name several times, in scrambled order; few enough to be
+// sorted by comparisons alone, and enough for the passes over the keys' bytes.
 struct NameFamily {
     std::string label;
     std::string stem;
@@ -233,14 +234,17 @@ class BordersOfTheKey : public testing::TestWithParam<NameFamily> {};
 TEST_P(BordersOfTheKey, BothWaysAgree) {
     const std::string& stem = GetParam().stem;
     const std::vector<std::string> tails = {"", "A", "a", "\x80", "\xFF", "AA", "A\xE0", std::string(128, 'T')};
-    std::vector<std::string> names;
-    for (int copy = 0; copy < 3; ++copy)
-        for (const std::string& tail : tails) names.push_back(stem + tail);
-    std::shuffle(names.begin(), names.end(), std::mt19937(20251222));
-    SymbolList file;
-    std::uint8_t tag = 0;
-    for (const std::string& name : names) file.push_back(MakeRecord(name, ++tag));
-    ExpectBothWaysAgree(file);
+    for (const int copies : {3, 9}) {
+        std::vector<std::string> names;
+        for (int copy = 0; copy < copies; ++copy)
+            for (const std::string& tail : tails) names.push_back(stem + tail);
+        std::shuffle(names.begin(), names.end(), std::mt19937(20251222));
+        SymbolList file;
+        std::uint8_t tag = 0;
+        for (const std::string& name : names) file.push_back(MakeRecord(name, ++tag));
+        SCOPED_TRACE(file.size());
+        ExpectBothWaysAgree(file);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
