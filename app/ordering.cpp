@@ -192,14 +192,29 @@ void SortRun(const Run& run, const SymbolRecord* records) {
     }
 }
 
-// Twice as many keys as records: the second half is the memory the sort moves them through. At
-// 32 bytes a record that is a quarter of what the records take, and a failure to get it comes
-// before any record has moved.
+// A name's first byte as its key holds it.
+std::size_t FirstNameByte(const SymbolRecord& record) {
+    return static_cast<unsigned char>(record.bytes[0]) ^ std::size_t{0x80};
+}
+
+// The first pass goes over the records: each key is made straight into the part for its name's
+// first byte, in file order. The keys' memory then only needs room for the largest part beside
+// the keys, for the passes of the sort to move keys through (at most twice 16 bytes a record, a
+// quarter of what the records take), and a failure to get it comes before any record has moved.
 KeyList SortedKeys(const SymbolList& records) {
     const std::size_t count = records.size();
-    KeyList keys(2 * count);
-    for (std::size_t position = 0; position < count; ++position) keys[position] = MakeKey(records[position], position);
-    SortRun({keys.data(), keys.data() + count, count, false}, records.data());
+    std::array<std::size_t, kByteValues + 1> bounds{};
+    for (const SymbolRecord& record : records) ++bounds[FirstNameByte(record) + 1];
+    const std::size_t largestPart = *std::max_element(bounds.begin(), bounds.end());
+    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
+    KeyList keys(count + largestPart);
+    std::array<std::size_t, kByteValues> next{};
+    std::copy_n(bounds.begin(), kByteValues, next.begin());
+    for (std::size_t position = 0; position < count; ++position)
+        keys[next[FirstNameByte(records[position])]++] = MakeKey(records[position], position);
+    SortKey* const room = keys.data() + count;
+    for (std::size_t value = 0; value < kByteValues; ++value)
+        SortRun({keys.data() + bounds[value], room, bounds[value + 1] - bounds[value], false}, records.data());
     return keys;
 }
 
