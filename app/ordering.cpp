@@ -214,7 +214,8 @@ KeyList SortedKeys(const SymbolList& records) {
         keys[next[FirstNameByte(records[position])]++] = MakeKey(records[position], position);
     SortKey* const room = keys.data() + count;
     for (std::size_t value = 0; value < kByteValues; ++value)
-        SortRun({keys.data() + bounds[value], room, bounds[value + 1] - bounds[value], false}, records.data());
+        if (bounds[value + 1] > bounds[value])
+            SortRun({keys.data() + bounds[value], room, bounds[value + 1] - bounds[value], false}, records.data());
     return keys;
 }
 
@@ -313,6 +314,7 @@ private:
     std::array<std::uint32_t, kWalks> freeSpares_{};
     std::uint32_t freeCount_ = kWalks;
 };
+
 }  // namespace
 
 void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
