@@ -1,10 +1,14 @@
 #include "ordering.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "symbol_name.h"
 #include "trace.h"
@@ -41,7 +45,279 @@ std::uint32_t SelectSmallest(const SymbolList& working, SymbolRecord& candidate,
     return chosen;
 }
 
-void SelectInOrder(SymbolList& working, SymbolList& ordered) {
+// Plain mode sorts 16-byte keys instead of whole records, then moves the records. A key holds a
+// name's first twelve bytes as numbers whose unsigned order is the name order of those bytes,
+// whether the name goes on after them, and the record's position in the list, which settles
+// equal names so that they keep their file order. Twelve bytes hold nearly every instrument name
+// whole, so only the rare equal prefixes of longer names look at the records.
+struct SortKey {
+    std::uint64_t head;  // name bytes 0-7
+    std::uint64_t rest;  // name bytes 8-11 above kLongName, the position below it
+};
+
+constexpr std::uint64_t kLongName = std::uint64_t{1} << 31;
+constexpr std::uint64_t kPositionBits = kLongName - 1;
+// A file's size is a 32-bit number, so its records' positions stay below bit 31, which the keys
+// and the moving of the records use as a mark.
+static_assert(UINT32_MAX / kSymbolRecordSize < kLongName);
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The name bytes at offset, as many as Word holds, as a number whose unsigned order is their name
+// order: big-endian, each byte with its top bit flipped so that it weighs as NameByteValue does,
+// and the bytes after the name's NUL as 0, so that they do not count. ended tells whether the NUL
+// came before offset and is set when it comes within these bytes.
+template <class Word>
+Word PrefixWord(const SymbolRecord& record, std::size_t offset, bool& ended) {
+    if (ended) return 0;
+    constexpr int kBits = static_cast<int>(sizeof(Word) * 8);
+    Word bytes = 0;
+    std::memcpy(&bytes, record.bytes + offset, sizeof bytes);
+    // Exact for the lowest zero byte, the name's NUL; a flag above it does not matter.
+    const Word zeros = static_cast<Word>((bytes - static_cast<Word>(kLowBits)) & ~bytes & static_cast<Word>(kHighBits));
+    Word kept = static_cast<Word>(~Word{0});
+    if (zeros != 0) {
+        ended = true;
+        const int keptBits = std::countr_zero(zeros) + 1;  // the bytes up to and with the NUL
+        if (keptBits < kBits) kept = static_cast<Word>((Word{1} << keptBits) - 1);
+    }
+    const Word flipped = static_cast<Word>((bytes ^ static_cast<Word>(kHighBits)) & kept);
+    if constexpr (sizeof(Word) == sizeof(std::uint64_t))
+        return __builtin_bswap64(flipped);
+    else
+        return __builtin_bswap32(flipped);
+}
+
+SortKey MakeKey(const SymbolRecord& record, std::size_t position) {
+    bool ended = false;
+    const std::uint64_t head = PrefixWord<std::uint64_t>(record, 0, ended);
+    const std::uint64_t next = PrefixWord<std::uint32_t>(record, sizeof head, ended);
+    return {head, next << 32 | (ended ? 0 : kLongName) | position};
+}
+
+bool IsLongName(const SortKey& key) { return (key.rest & kLongName) != 0; }
+
+// Longer names with equal prefixes: the records decide, then the positions.
+bool LongNameBefore(const SortKey& a, const SortKey& b, const SymbolRecord* records) {
+    const int names = CompareSymbolNames(records[a.rest & kPositionBits], records[b.rest & kPositionBits]);
+    return names != 0 ? names < 0 : a.rest < b.rest;
+}
+
+// Keys with equal prefixes are both of whole names or both of longer ones, since a prefix that
+// holds a name's NUL holds it at the same place for both.
+bool SortsBefore(const SortKey& a, const SortKey& b, const SymbolRecord* records) {
+    if (a.head != b.head) return a.head < b.head;
+    if ((a.rest ^ b.rest) >> 32 == 0 && IsLongName(a)) return LongNameBefore(a, b, records);
+    return a.rest < b.rest;
+}
+
+using KeyList = std::vector<SortKey, Sys::Allocator<SortKey>>;
+
+constexpr std::size_t kByteValues = 256;
+constexpr std::uint64_t kPrefixOfRest = ~std::uint64_t{0} << 32;
+// Below this many keys a comparison sort is quicker than another pass over their bytes.
+constexpr std::size_t kShortRun = 64;
+
+// Byte number at of the key's name prefix, as the key holds it.
+std::size_t PrefixByte(const SortKey& key, std::size_t at) {
+    const std::uint64_t word = at < sizeof key.head ? key.head : key.rest;
+    return static_cast<std::size_t>(word >> (56 - 8 * (at % sizeof key.head))) & 0xFF;
+}
+
+// The first byte of the name prefix at which some key of the run differs from its first key;
+// none (std::nullopt) when all their prefixes are equal. Names often share their beginnings (the
+// same currency, the same pair with several suffixes), and one pass finds how far.
+std::optional<std::size_t> FirstDifferingByte(const SortKey* first, std::size_t count) {
+    std::uint64_t head = 0;
+    std::uint64_t rest = 0;
+    for (std::size_t k = 1; k < count; ++k) {
+        head |= first[k].head ^ first[0].head;
+        rest |= first[k].rest ^ first[0].rest;
+    }
+    rest &= kPrefixOfRest;
+    if (head != 0) return static_cast<std::size_t>(std::countl_zero(head)) / 8;
+    if (rest != 0) return sizeof head + static_cast<std::size_t>(std::countl_zero(rest)) / 8;
+    return std::nullopt;
+}
+
+void SortShortRun(SortKey* first, std::size_t count, const SymbolRecord* records) {
+    std::sort(first, first + count, [records](const SortKey& a, const SortKey& b) { return SortsBefore(a, b, records); });
+}
+
+// A run of keys to sort: where they stand, memory for as many keys that a pass moves them into,
+// and whether the sorted run is to end there instead.
+struct Run {
+    SortKey* keys;
+    SortKey* other;
+    std::size_t count;
+    bool endsInOther;
+};
+
+// Equal prefixes: equal whole names, the most common run (the same instrument on many accounts),
+// are already in the order of their positions, which every pass of the sort keeps.
+void SortEqualPrefixes(SortKey* first, std::size_t count, const SymbolRecord* records) {
+    if (IsLongName(*first))
+        std::sort(first, first + count,
+                  [records](const SortKey& a, const SortKey& b) { return LongNameBefore(a, b, records); });
+}
+
+// Keys sorted by their name prefixes, byte by byte from the first one at which they differ: each
+// pass counts the keys of every byte value and moves them, in their order, into the part of the
+// other memory that their byte gives them, so that long runs pass over memory a few times
+// instead of the twenty times a comparison sort of a million keys would. Short runs and equal
+// prefixes are left to comparisons.
+void SortRun(const Run& run, const SymbolRecord* records) {
+    const std::optional<std::size_t> differing =
+        run.count < kShortRun ? std::nullopt : FirstDifferingByte(run.keys, run.count);
+    if (!differing) {
+        if (run.count < kShortRun)
+            SortShortRun(run.keys, run.count, records);
+        else
+            SortEqualPrefixes(run.keys, run.count, records);
+        if (run.endsInOther) std::copy_n(run.keys, run.count, run.other);
+        return;
+    }
+    const std::size_t at = *differing;
+    std::array<std::size_t, kByteValues + 1> bounds{};
+    for (std::size_t k = 0; k < run.count; ++k) ++bounds[PrefixByte(run.keys[k], at) + 1];
+    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
+    std::array<std::size_t, kByteValues> next{};
+    std::copy_n(bounds.begin(), kByteValues, next.begin());
+    for (std::size_t k = 0; k < run.count; ++k) run.other[next[PrefixByte(run.keys[k], at)]++] = run.keys[k];
+    for (std::size_t value = 0; value < kByteValues; ++value) {
+        const std::size_t start = bounds[value];
+        if (bounds[value + 1] > start)
+            SortRun({run.other + start, run.keys + start, bounds[value + 1] - start, !run.endsInOther}, records);
+    }
+}
+
+// A name's first byte as its key holds it.
+std::size_t FirstNameByte(const SymbolRecord& record) {
+    return static_cast<unsigned char>(record.bytes[0]) ^ std::size_t{0x80};
+}
+
+// The first pass goes over the records: each key is made straight into the part for its name's
+// first byte, in file order. The keys' memory then only needs room for the largest part beside
+// the keys, for the passes of the sort to move keys through (at most twice 16 bytes a record, a
+// quarter of what the records take), and a failure to get it comes before any record has moved.
+KeyList SortedKeys(const SymbolList& records) {
+    const std::size_t count = records.size();
+    std::array<std::size_t, kByteValues + 1> bounds{};
+    for (const SymbolRecord& record : records) ++bounds[FirstNameByte(record) + 1];
+    const std::size_t largestPart = *std::max_element(bounds.begin(), bounds.end());
+    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
+    KeyList keys(count + largestPart);
+    std::array<std::size_t, kByteValues> next{};
+    std::copy_n(bounds.begin(), kByteValues, next.begin());
+    for (std::size_t position = 0; position < count; ++position)
+        keys[next[FirstNameByte(records[position])]++] = MakeKey(records[position], position);
+    SortKey* const room = keys.data() + count;
+    for (std::size_t value = 0; value < kByteValues; ++value)
+        if (bounds[value + 1] > bounds[value])
+            SortRun({keys.data() + bounds[value], room, bounds[value + 1] - bounds[value], false}, records.data());
+    return keys;
+}
+
+// The position that slot k takes its record from, for every slot, packed into the front of the
+// keys' own memory: source k goes where it never reaches a key not yet read.
+std::uint32_t* Sources(KeyList& keys, std::size_t count) {
+    auto* const area = reinterpret_cast<std::byte*>(keys.data());
+    std::uint32_t* sources = nullptr;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto position = static_cast<std::uint32_t>(keys[k].rest & kPositionBits);
+        std::uint32_t* const source = ::new (static_cast<void*>(area + k * sizeof(std::uint32_t))) std::uint32_t(position);
+        if (k == 0) sources = source;
+    }
+    return sources;
+}
+
+void Prefetch(const void* bytes) { __builtin_prefetch(bytes); }
+
+void Prefetch(const SymbolRecord& record) {
+    Prefetch(record.bytes);
+    Prefetch(record.bytes + kSymbolRecordSize / 2);
+}
+
+// Moves every record to its slot along the cycles of the permutation: slot k takes the record at
+// sources[k], and the record whose slot a walk begins at waits in a spare record until the walk
+// comes round to it. Each other record moves once, straight to its slot.
+//
+// One walk along a long cycle would wait for memory at every step, because where it goes next is
+// read at the place it has just reached. So several walks go by turns, each from another place of
+// the cycles; a walk ends where it meets the beginning of another one (or its own), and takes that
+// walk's spare record for its last slot. A place whose record has left is marked as its own source,
+// which is how new walks know to pass it by; the place a walk begins at is marked as parked, with
+// the number of its spare record.
+class CycleWalks {
+public:
+    CycleWalks(SymbolRecord* records, std::uint32_t* sources, std::size_t count)
+        : records_(records), sources_(sources), count_(count) {
+        for (std::uint32_t spare = 0; spare < kWalks; ++spare) freeSpares_[spare] = spare;
+    }
+
+    void MoveAll() {
+        for (bool moving = true; moving;) {
+            moving = false;
+            for (Walk& walk : walks_) {
+                if (!walk.going && !Begin(walk)) continue;
+                Step(walk);
+                moving = true;
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kWalks = 16;
+    static constexpr std::uint32_t kParked = std::uint32_t{1} << 31;
+
+    struct Walk {
+        std::size_t slot = 0;    // waiting for its record
+        std::size_t source = 0;  // where that record is
+        bool going = false;
+    };
+
+    bool Begin(Walk& walk) {
+        if (freeCount_ == 0) return false;
+        while (nextStart_ < count_ && (sources_[nextStart_] == nextStart_ || (sources_[nextStart_] & kParked) != 0))
+            ++nextStart_;
+        if (nextStart_ == count_) return false;
+        const std::uint32_t spare = freeSpares_[--freeCount_];
+        spares_[spare] = records_[nextStart_];
+        walk = {nextStart_, sources_[nextStart_], true};
+        sources_[nextStart_] = kParked | spare;
+        return true;
+    }
+
+    void Step(Walk& walk) {
+        const std::uint32_t next = sources_[walk.source];
+        sources_[walk.source] = static_cast<std::uint32_t>(walk.source);
+        if ((next & kParked) != 0) {
+            const std::uint32_t spare = next & ~kParked;
+            records_[walk.slot] = spares_[spare];
+            freeSpares_[freeCount_++] = spare;
+            walk.going = false;
+            return;
+        }
+        records_[walk.slot] = records_[walk.source];
+        walk = {walk.source, next, true};
+        Prefetch(&sources_[next]);
+        Prefetch(records_[next]);
+    }
+
+    SymbolRecord* const records_;
+    std::uint32_t* const sources_;
+    const std::size_t count_;
+    std::size_t nextStart_ = 0;
+    std::array<Walk, kWalks> walks_{};
+    std::array<SymbolRecord, kWalks> spares_;
+    std::array<std::uint32_t, kWalks> freeSpares_{};
+    std::uint32_t freeCount_ = kWalks;
+};
+
+}  // namespace
+
+void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
     const auto count = static_cast<std::uint32_t>(working.size());
     for (std::uint32_t step = 0; step < count; ++step) {
         Trace::StepHeader();
@@ -51,88 +327,8 @@ void SelectInOrder(SymbolList& working, SymbolList& ordered) {
     Trace::OrderingTableFoot();
 }
 
-// Plain mode sorts small keys instead of whole records and moves each record once, at the end.
-// A key holds a name's first sixteen bytes as two numbers whose unsigned order is the name order
-// of those bytes, and the record's position in the working list. Only keys of longer names with
-// equal prefixes look at the records themselves; the position settles equal names, so they keep
-// their file order. Sixteen bytes hold nearly every name whole, and names repeat often in a
-// large file (the same pair on many accounts), so few comparisons ever leave the keys.
-struct SortKey {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::uint32_t position;
-    bool wholeName;
-};
-static_assert(sizeof(SortKey) <= kSymbolRecordSize && kSymbolRecordSize % alignof(SortKey) == 0);
-
-constexpr std::size_t kPrefixWordBytes = sizeof(std::uint64_t);
-
-// Big-endian, each byte with its top bit flipped so that unsigned order matches NameByteValue;
-// the bytes after the name's NUL are 0, so that they do not count.
-std::uint64_t PrefixWord(const SymbolRecord& record, std::size_t offset, bool& ended) {
-    std::uint64_t word = 0;
-    for (std::size_t at = offset; at < offset + kPrefixWordBytes; ++at) {
-        const auto byte = static_cast<unsigned char>(record.bytes[at]);
-        word = (word << 8) | (ended ? 0u : (byte ^ 0x80u));
-        ended = ended || byte == 0;
-    }
-    return word;
-}
-
-SortKey MakeKey(const SymbolRecord& record, std::size_t position) {
-    bool ended = false;
-    const std::uint64_t head = PrefixWord(record, 0, ended);
-    const std::uint64_t tail = PrefixWord(record, kPrefixWordBytes, ended);
-    return {head, tail, static_cast<std::uint32_t>(position), ended};
-}
-
-// The keys live at the end of the ordered list's memory, which the records reach only once the
-// keys are no longer needed: with keys of s bytes from (128 - s)N, writing record k covers bytes
-// up to 128(k+1), which never reaches key k+1 at (128 - s)N + s(k+1). So ordering needs no
-// memory of its own.
-SortKey* PlaceKeys(const SymbolList& working, SymbolList& ordered) {
-    const std::size_t count = working.size();
-    std::byte* const area =
-        reinterpret_cast<std::byte*>(ordered.data()) + (kSymbolRecordSize - sizeof(SortKey)) * count;
-    SortKey* keys = nullptr;
-    for (std::size_t k = 0; k < count; ++k) {
-        SortKey* const key = ::new (static_cast<void*>(area + k * sizeof(SortKey))) SortKey(MakeKey(working[k], k));
-        if (k == 0) keys = key;
-    }
-    return keys;
-}
-
-void SortKeys(SortKey* keys, std::size_t count, const SymbolList& working) {
-    std::sort(keys, keys + count, [&working](const SortKey& a, const SortKey& b) {
-        if (a.head != b.head) return a.head < b.head;
-        if (a.tail != b.tail) return a.tail < b.tail;
-        const int names = a.wholeName ? 0 : CompareSymbolNames(working[a.position], working[b.position]);
-        return names != 0 ? names < 0 : a.position < b.position;
-    });
-}
-
-// Each key is read before its record's slot is written, which may cover that key's own bytes.
-void GatherInOrder(const SortKey* keys, const SymbolList& working, SymbolList& ordered) {
-    for (std::size_t k = 0; k < working.size(); ++k) {
-        const std::uint32_t position = keys[k].position;
-        std::memcpy(&ordered[k], &working[position], kSymbolRecordSize);
-    }
-}
-
-void SortInOrder(SymbolList& working, SymbolList& ordered) {
-    if (!working.empty()) {
-        SortKey* const keys = PlaceKeys(working, ordered);
-        SortKeys(keys, working.size(), working);
-        GatherInOrder(keys, working, ordered);
-    }
-    working.clear();
-}
-
-}  // namespace
-
-void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, bool trace) {
-    if (trace)
-        SelectInOrder(working, ordered);
-    else
-        SortInOrder(working, ordered);
+void SortSymbolRecords(SymbolList& records) {
+    if (records.size() < 2) return;
+    KeyList keys = SortedKeys(records);
+    CycleWalks(records.data(), Sources(keys, records.size()), records.size()).MoveAll();
 }

@@ -31,13 +31,28 @@ void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
     file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
 }
 
-void LoadRecords(Utils::FileHdd& file, SymbolList& working, bool trace) {
-    if (trace) Trace::InstrumentTableHead();
+// The records of the previous file are of no use: dropped first, they are not copied when the
+// list has to grow.
+void FitList(SymbolList& list, std::uint32_t count) {
+    list.clear();
+    list.resize(count);
+}
+
+// Trace mode reads one record at a time and writes its row as it arrives.
+void LoadRecordsTraced(Utils::FileHdd& file, SymbolList& working) {
+    Trace::InstrumentTableHead();
     for (std::uint32_t index = 0; index < working.size(); ++index) {
         file.Read(&working[index], kSymbolRecordSize);
-        if (trace) Trace::InstrumentRow(index, working[index]);
+        Trace::InstrumentRow(index, working[index]);
     }
-    if (trace) Trace::InstrumentTableFoot();
+    Trace::InstrumentTableFoot();
+}
+
+// Plain mode reads all records with one call. A file shortened since its size was read fails it
+// as it would fail the first record read one at a time.
+void LoadRecordsWhole(Utils::FileHdd& file, SymbolList& records) {
+    if (records.empty()) return;
+    file.Read(records.data(), static_cast<std::uint32_t>(records.size() * kSymbolRecordSize));
 }
 
 // A write that fails part of the way has put some records over others, and a record written over
@@ -54,8 +69,10 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& orde
     }
 }
 
-// Nothing reaches the disk before this single write, so a failure earlier leaves the file as it was.
-void StoreRecords(Utils::FileHdd& file, const SymbolList& ordered, bool trace) {
+// Nothing reaches the disk before this single write, so a failure earlier leaves the file as it was;
+// nor does anything while another program has changed the file since it was identified.
+void StoreRecords(Utils::FileHdd& file, const FileIdentity& opened, const SymbolList& ordered, bool trace) {
+    RefuseChangedFile(file, opened);
     PositionBehindHeader(file);
     const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
     std::uint32_t written = 0;
@@ -66,6 +83,24 @@ void StoreRecords(Utils::FileHdd& file, const SymbolList& ordered, bool trace) {
         throw;
     }
     if (trace) Trace::WrittenSize(written);
+}
+
+// The selection moves the records from the working list into the ordered one, each step traced.
+void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& working, SymbolList& ordered,
+                std::uint32_t count) {
+    FitList(working, count);
+    FitList(ordered, count);
+    LoadRecordsTraced(file, working);
+    OrderSymbolRecords(working, ordered);
+    StoreRecords(file, opened, ordered, true);
+}
+
+// The records are put in order in the list they were read into; the ordered list stays empty.
+void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& records, std::uint32_t count) {
+    FitList(records, count);
+    LoadRecordsWhole(file, records);
+    SortSymbolRecords(records);
+    StoreRecords(file, opened, records, false);
 }
 
 }  // namespace
@@ -85,10 +120,8 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
     PositionBehindHeader(file);
     const std::uint32_t count = RecordCount(size);
     if (trace) Trace::RecordCount(count);
-    working.resize(count);
-    ordered.resize(count);
-    LoadRecords(file, working, trace);
-    OrderSymbolRecords(working, ordered, trace);
-    RefuseChangedFile(file, opened);
-    StoreRecords(file, ordered, trace);
+    if (trace)
+        SortTraced(file, opened, working, ordered, count);
+    else
+        SortPlain(file, opened, working, count);
 }

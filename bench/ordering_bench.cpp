@@ -1,7 +1,8 @@
 // The ordering alone, as a plain run does it, at the record counts of the whole-process runs.
-// Only OrderSymbolRecords is timed; refilling the working list for the next iteration is not.
+// Only SortSymbolRecords is timed; refilling the list for the next iteration is not.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -21,15 +22,14 @@ const SymbolList& UnsortedRecords(std::uint32_t count) {
 void PlainOrdering(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));
     const SymbolList& unsorted = UnsortedRecords(count);
-    SymbolList working;
     // Filled once, so that no iteration pays for the first touch of its pages.
-    SymbolList ordered(count, SymbolRecord{});
+    SymbolList records = unsorted;
     for (auto _ : state) {
-        working = unsorted;
+        std::copy(unsorted.begin(), unsorted.end(), records.begin());
         const auto start = std::chrono::steady_clock::now();
-        OrderSymbolRecords(working, ordered, false);
+        SortSymbolRecords(records);
         const auto stop = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ordered.data());
+        benchmark::DoNotOptimize(records.data());
         benchmark::ClobberMemory();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }

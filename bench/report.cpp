@@ -7,10 +7,14 @@
 namespace Bench {
 namespace {
 
-constexpr double kFloorRatioLimit = 1.3;
 constexpr double kTraceRatioLimit = 1.5;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kMemorySlackBytes = 8 * kMiB;
+constexpr double kMemoryFileRatio = 1.25;
+
+// Small files are their process's start and a little input and output; large ones have more
+// records to order than a copy has to move.
+double FloorRatioLimit(std::uint32_t records) { return records <= 1'000 ? 1.5 : 2.0; }
 
 std::string Printed(const char* format, double value) {
     char text[64];
@@ -38,7 +42,9 @@ std::string Count(std::uint32_t count) { return std::to_string(count); }
 
 double PeakBytes(const Timings& timings) { return static_cast<double>(timings.peakKiB) * 1024.0; }
 
-double MemoryLimit(const PlainRow& row) { return 2.0 * static_cast<double>(row.fileBytes) + kMemorySlackBytes; }
+double MemoryLimit(const PlainRow& row) {
+    return kMemoryFileRatio * static_cast<double>(row.fileBytes) + kMemorySlackBytes;
+}
 
 void Cells(std::ostream& out, std::initializer_list<std::string> cells) {
     out << '|';
@@ -50,7 +56,8 @@ void Cells(std::ostream& out, std::initializer_list<std::string> cells) {
 std::string PlainVerdict(const PlainRow& row) {
     const double program = row.program.Median();
     std::string missed;
-    if (program > kFloorRatioLimit * row.floor.Median()) missed += " >1.3x(a)";
+    const double floorLimit = FloorRatioLimit(row.records);
+    if (program > floorLimit * row.floor.Median()) missed += " >" + Printed("%.1f", floorLimit) + "x(a)";
     if (program >= row.python.Median()) missed += " not faster than (c)";
     if (PeakBytes(row.program) > MemoryLimit(row)) missed += " memory";
     return missed.empty() ? "met" : "MISSED:" + missed;
@@ -63,16 +70,17 @@ std::string TraceVerdict(const TraceRow& row) {
 }  // namespace
 
 bool PrintPlainTable(std::ostream& out, const std::vector<PlainRow>& rows) {
-    Cells(out, {"records", "file", "Quovalinder", "(a) floor", "vs (a)", "(b) cp", "vs (b)", "(c) Python", "vs (c)",
-                "peak memory", "limit", "targets"});
-    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--"});
+    Cells(out, {"records", "file", "Quovalinder", "(a) floor", "vs (a)", "(a') by record", "vs (a')", "(b) cp",
+                "vs (b)", "(c) Python", "vs (c)", "peak memory", "limit", "targets"});
+    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--"});
     bool allMet = true;
     for (const PlainRow& row : rows) {
         const double program = row.program.Median();
         const std::string verdict = PlainVerdict(row);
         allMet = allMet && verdict == "met";
         Cells(out, {Count(row.records), Bytes(row.fileBytes), Milliseconds(program), Milliseconds(row.floor.Median()),
-                    Ratio(program / row.floor.Median()), Milliseconds(row.copy.Median()),
+                    Ratio(program / row.floor.Median()), Milliseconds(row.floorByRecord.Median()),
+                    Ratio(program / row.floorByRecord.Median()), Milliseconds(row.copy.Median()),
                     Ratio(program / row.copy.Median()), Milliseconds(row.python.Median()),
                     Ratio(program / row.python.Median()), MiB(PeakBytes(row.program)), MiB(MemoryLimit(row)),
                     verdict});

@@ -10,13 +10,14 @@
 
 namespace Bench {
 
-// A plain run against (a) the floor of its input and output, (b) copying the file and (c) a
-// Python sort of the same records.
+// A plain run against (a) the floor of its input and output, one read and one write, (a') the
+// same with one read per record, (b) copying the file and (c) a Python sort of the same records.
 struct PlainRow {
     std::uint32_t records = 0;
     std::uint64_t fileBytes = 0;
     Timings program;
     Timings floor;
+    Timings floorByRecord;
     Timings copy;
     Timings python;
 };

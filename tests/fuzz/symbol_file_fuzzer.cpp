@@ -1,8 +1,10 @@
 // libFuzzer over loading, ordering and the trace. Each input is the content of one symbols.sel:
-// it is rewritten in plain mode (the merge) and in trace mode (the selection) and must come out
-// as the oracle says (a stable sorted permutation of its whole records, header and remainder as
-// they were, the trace pass by pass). The record functions are then run on every record copied
-// alone into memory of exactly its size, where AddressSanitizer sees a read past its end.
+// it is rewritten in plain mode (one read, the records ordered in place) and in trace mode (the
+// selection) and must come out as the oracle says (a stable sorted permutation of its whole
+// records, header and remainder as they were, the trace pass by pass). Its records, copied many
+// times over with marks, also make a list long enough for the passes of plain mode's key sort,
+// which inputs of a few kilobytes never reach. The record functions are then run on every record
+// copied alone into memory of exactly its size, where AddressSanitizer sees a read past its end.
 //
 // Built with clang, which writes the program's texts in UTF-8 rather than code page 1251; the
 // checks are of structure and order, which do not depend on the texts' bytes.
@@ -13,11 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/ordering.h"
 #include "app/symbol_name.h"
 #include "app/trace.h"
 #include "support/name_oracle.h"
 #include "support/recorder.h"
 #include "support/rewrite_check.h"
+#include "support/symbol_records.h"
 #include "support/temp_tree.h"
 
 namespace {
@@ -45,6 +49,25 @@ void CheckAlone(const SymbolRecord& record, const SymbolRecord& neighbour) {
     }
 }
 
+// Enough records for several passes of the key sort. Each copy of a record is marked in its last
+// byte (which is part of the name of a record without a NUL), and each copy starts at another
+// record, so that equal names stand in a new order every time.
+constexpr std::size_t kLongList = 600;
+
+void CheckLongList(const SymbolList& records) {
+    if (records.empty()) return;
+    SymbolList list;
+    for (std::size_t copy = 0; list.size() < kLongList; ++copy)
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            SymbolRecord record = records[(index + copy) % records.size()];
+            record.bytes[kSymbolRecordSize - 1] ^= static_cast<char>(copy);
+            list.push_back(record);
+        }
+    const SymbolList expected = Testing::OracleOrder(list);
+    SortSymbolRecords(list);
+    if (Testing::RecordBytes(list) != Testing::RecordBytes(expected)) Fail("the long list differs from the oracle's order");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string problem = Testing::CheckRewrite(tree, "S", bytes);
     if (!problem.empty()) Fail(problem);
     const SymbolList records = Testing::RecordsOf(bytes);
+    CheckLongList(records);
     for (std::size_t index = 0; index < records.size(); ++index)
         CheckAlone(records[index], records[(index + 1) % records.size()]);
     return 0;

@@ -94,7 +94,10 @@ Rewrite RewriteOnce(const std::string& folder, bool trace, std::size_t count) {
         SymbolList working;
         SymbolList ordered;
         SortSymbolFile(folder, trace, file, working, ordered);
-        if (!working.empty() || ordered.size() != count) rewrite.problem = "the lists do not hold the file's records";
+        // The selection moves the records into the ordered list; plain mode orders them where they were read.
+        const SymbolList& holding = trace ? ordered : working;
+        const SymbolList& emptied = trace ? working : ordered;
+        if (!emptied.empty() || holding.size() != count) rewrite.problem = "the lists do not hold the file's records";
     } catch (const std::string& text) {
         rewrite.problem = "threw " + text;
     } catch (char* text) {

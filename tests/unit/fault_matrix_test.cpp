@@ -1,7 +1,9 @@
 // The countdown over a whole run: a terminal with three server folders is sorted again and again,
 // and each time the next one of the calls to the system that can fail is made to fail (call 1,
 // then call 2, ...) until a run gets through without meeting the fault. Every step is held to
-// its exact outcome, worked out beforehand from the order in which the run makes its calls and
+// its exact outcome, worked out beforehand from the order in which the run makes its calls (which
+// differs by mode: trace mode reads a record at a time into the working list and selects into the
+// ordered one, plain mode reads a file at once and orders it in place with keys of its own) and
 // from the program's own texts: the box, the console, every file untouched or completely
 // rewritten, and nothing left open.
 #include <gtest/gtest.h>
@@ -47,8 +49,8 @@ struct Server {
     std::string bytes;
 };
 
-// Fewer records in every later file, so that only the first file makes the two lists grow: each
-// later one fits in what they already hold.
+// Fewer records in every later file, so that only the first file makes the lists grow: each later
+// one fits in what they already hold. Plain mode's keys are made anew for every file.
 const std::vector<Server> kServers = {
     {"Alpha", SymbolFileBytes(MakeRecords({"USDJPY", "EURUSD", "Сбербанк", "EURUSD"}), "tail")},
     {"Beta", SymbolFileBytes(MakeRecords({"GOLD", "#AAPL", "EURUSDm"}))},
@@ -137,7 +139,7 @@ const Server& ServerNamed(const std::string& name) {
 
 class RunPlan {
 public:
-    RunPlan(const Testing::TempTree& tree, const std::vector<Entry>& listing) : tree_(tree) {
+    RunPlan(const Testing::TempTree& tree, const std::vector<Entry>& listing, bool trace) : tree_(tree), trace_(trace) {
         for (const Entry& entry : listing)
             if (IsServerFolder(entry)) servers_.push_back(entry.name);
         PlanDiscovery(listing);
@@ -232,13 +234,18 @@ private:
         Add(Fault::Call::GetFileInformationByHandle, "noting the size and time of " + name + " as opened",
             failedWith(Testing::IdentityText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
+        const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)
-            for (const char* list : {"working", "ordered"})
-                Add(Fault::Call::Allocate, std::string("making the ") + list + " list for " + name,
-                    [before](DWORD, const auto&) { return Failed(kUnknownError, before); });
-        for (std::size_t record = 0; record < RecordCount(ServerNamed(name)); ++record)
-            Add(Fault::Call::ReadFile, "reading record " + std::to_string(record) + " of " + name,
-                failedWith(Testing::ReadText));
+            for (const char* list : trace_ ? std::vector{"working", "ordered"} : std::vector{"working"})
+                Add(Fault::Call::Allocate, std::string("making the ") + list + " list for " + name, outOfMemory);
+        if (trace_) {
+            for (std::size_t record = 0; record < RecordCount(ServerNamed(name)); ++record)
+                Add(Fault::Call::ReadFile, "reading record " + std::to_string(record) + " of " + name,
+                    failedWith(Testing::ReadText));
+        } else {
+            Add(Fault::Call::ReadFile, "reading the records of " + name, failedWith(Testing::ReadText));
+            Add(Fault::Call::Allocate, "making the keys for " + name, outOfMemory);
+        }
         Add(Fault::Call::GetFileInformationByHandle, "checking that " + name + " is still as opened",
             failedWith(Testing::IdentityText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for writing", failedWith(Testing::SetPointerText));
@@ -249,6 +256,7 @@ private:
     }
 
     const Testing::TempTree& tree_;
+    const bool trace_;
     std::vector<std::string> servers_;
     std::vector<PlannedCall> calls_;
 };
@@ -257,12 +265,12 @@ private:
 
 class FaultMatrix {
 public:
-    FaultMatrix() {
+    explicit FaultMatrix(bool trace) : trace_(trace) {
         for (const Server& server : kServers) tree_.MakeFolder(kHistory + "\\" + server.name);
         tree_.MakeFolder(kHistory + "\\downloads");
         ResetFiles();
         tree_.MakeFile(kHistory + "\\notes.txt", "not a folder");
-        plan_.emplace(tree_, SearchEntries(tree_.Path(kHistory) + "\\*"));
+        plan_.emplace(tree_, SearchEntries(tree_.Path(kHistory) + "\\*"), trace);
     }
 
     const RunPlan& Plan() const { return *plan_; }
@@ -272,17 +280,17 @@ public:
         tree_.MakeFile(kDownloadsFile, kServers[0].bytes);
     }
 
-    RunResult Run(bool trace) const {
+    RunResult Run() const {
         const Testing::CurrentFolderGuard inTerminal(tree_.Native(kTerminal));
-        return RunFromTheTerminal(trace);
+        return RunFromTheTerminal(trace_);
     }
 
-    void ExpectOutcome(const Outcome& expected, const RunResult& run, bool trace) const {
+    void ExpectOutcome(const Outcome& expected, const RunResult& run) const {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.boxes, std::vector<Testing::Box>{expected.errorText ? ErrorBox(*expected.errorText)
                                                                            : kClosingNotice});
-        EXPECT_EQ(run.keyReads, trace ? 2 : 0);
-        ExpectConsole(expected, run.output, trace);
+        EXPECT_EQ(run.keyReads, trace_ ? 2 : 0);
+        ExpectConsole(expected, run.output, trace_);
         for (const Server& server : kServers) {
             const bool rewritten = expected.rewritten.contains(server.name);
             EXPECT_EQ(tree_.ReadFile(ServerFile(server.name)),
@@ -315,6 +323,7 @@ private:
         EXPECT_EQ(Sys::OpenFiles(), filesBefore_) << "a file was left open";
     }
 
+    const bool trace_;
     Testing::TempTree tree_;
     std::optional<RunPlan> plan_;
     const std::uint32_t filesBefore_ = Sys::OpenFiles();
@@ -335,22 +344,22 @@ void PrintTo(const Countdown& countdown, std::ostream* out) {
 class EveryCallFails : public testing::TestWithParam<Countdown> {};
 
 TEST_P(EveryCallFails, InTurnWithItsExactOutcome) {
-    const FaultMatrix matrix;
+    const FaultMatrix matrix(GetParam().trace);
     const std::vector<PlannedCall>& calls = matrix.Plan().Calls();
     for (std::uint64_t nth = 1;; ++nth) {
         matrix.ResetFiles();
         Fault::Arm({.call = Fault::Call::Any, .nth = nth, .error = GetParam().error});
-        const RunResult run = matrix.Run(GetParam().trace);
+        const RunResult run = matrix.Run();
         Fault::Disarm();
         if (!Fault::Fired()) {
             EXPECT_EQ(nth, calls.size() + 1) << "the run made other calls than planned";
-            matrix.ExpectOutcome(RunPlan::Finished(matrix.Plan().All()), run, GetParam().trace);
+            matrix.ExpectOutcome(RunPlan::Finished(matrix.Plan().All()), run);
             break;
         }
         ASSERT_LE(nth, calls.size()) << "the run made more calls than planned";
         const PlannedCall& call = calls[nth - 1];
         SCOPED_TRACE("call " + std::to_string(nth) + ", " + call.what);
-        matrix.ExpectOutcome(call.whenFailed(GetParam().error, openedFiles), run, GetParam().trace);
+        matrix.ExpectOutcome(call.whenFailed(GetParam().error, openedFiles), run);
     }
 }
 
@@ -372,14 +381,14 @@ class EveryTransferComesUpShort : public testing::TestWithParam<ShortCountdown> 
 
 // A short transfer is no system error: its text ends with the system's text for code 0.
 TEST_P(EveryTransferComesUpShort, InTurnWithItsExactOutcome) {
-    const FaultMatrix matrix;
+    const FaultMatrix matrix(GetParam().trace);
     std::vector<const PlannedCall*> transfers;
     for (const PlannedCall& call : matrix.Plan().Calls())
         if (call.call == GetParam().call) transfers.push_back(&call);
     for (std::uint64_t nth = 1;; ++nth) {
         matrix.ResetFiles();
         Fault::Arm({.call = GetParam().call, .nth = nth, .error = 0, .effect = Fault::Effect::Short});
-        const RunResult run = matrix.Run(GetParam().trace);
+        const RunResult run = matrix.Run();
         Fault::Disarm();
         if (!Fault::Fired()) {
             EXPECT_EQ(nth, transfers.size() + 1);
@@ -387,7 +396,7 @@ TEST_P(EveryTransferComesUpShort, InTurnWithItsExactOutcome) {
         }
         ASSERT_LE(nth, transfers.size());
         SCOPED_TRACE("short " + transfers[nth - 1]->what);
-        matrix.ExpectOutcome(transfers[nth - 1]->whenFailed(0, openedFiles), run, GetParam().trace);
+        matrix.ExpectOutcome(transfers[nth - 1]->whenFailed(0, openedFiles), run);
     }
 }
 

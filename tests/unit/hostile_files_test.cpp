@@ -143,7 +143,8 @@ HANDLE WINAPI ChangeThenOpen(LPCSTR path, DWORD access, DWORD share, LPSECURITY_
     return file;
 }
 
-class ChangingFileTest : public testing::Test {
+// In both modes: plain mode reads all records with one call, trace mode one record at a time.
+class ChangingFileTest : public testing::TestWithParam<bool> {
 protected:
     ChangingFileTest() { Testing::MakeSymbolFile(tree_, "S", original_); }
     ~ChangingFileTest() override { change = nullptr; }
@@ -153,7 +154,7 @@ protected:
             Utils::FileHdd file;
             SymbolList working;
             SymbolList ordered;
-            SortSymbolFile(tree_.Path("S"), false, file, working, ordered);
+            SortSymbolFile(tree_.Path("S"), GetParam(), file, working, ordered);
         });
     }
 
@@ -183,7 +184,7 @@ protected:
     bool changed_ = false;
 };
 
-TEST_F(ChangingFileTest, GrowingAfterItsSizeWasReadSortsTheRecordsOfThatSizeAndLeavesTheRest) {
+TEST_P(ChangingFileTest, GrowingAfterItsSizeWasReadSortsTheRecordsOfThatSizeAndLeavesTheRest) {
     const std::string added = SymbolFileBytes(Testing::MakeRecords({"AAA"})).substr(4);
     change = [&] { Overwrite(added, std::ios::app); };
     Sys::Table().GetFileSize = SizeThenChange;
@@ -196,7 +197,7 @@ TEST_F(ChangingFileTest, GrowingAfterItsSizeWasReadSortsTheRecordsOfThatSizeAndL
     EXPECT_EQ(Sys::OpenFiles(), openBefore_);
 }
 
-TEST_F(ChangingFileTest, ShrinkingAfterItsSizeWasReadFailsAtTheFirstShortReadAndWritesNothing) {
+TEST_P(ChangingFileTest, ShrinkingAfterItsSizeWasReadFailsAtTheFirstShortReadAndWritesNothing) {
     const std::string shrunk = original_.substr(0, 4 + 2 * 128 + 10);
     change = [&] { Overwrite(shrunk, std::ios::trunc); };
     Sys::Table().GetFileSize = SizeThenChange;
@@ -209,7 +210,7 @@ TEST_F(ChangingFileTest, ShrinkingAfterItsSizeWasReadFailsAtTheFirstShortReadAnd
     EXPECT_EQ(Sys::OpenFiles(), openBefore_);
 }
 
-TEST_F(ChangingFileTest, ShrinkingBelowTheHeaderBetweenDiscoveryAndOpeningLeavesItAlone) {
+TEST_P(ChangingFileTest, ShrinkingBelowTheHeaderBetweenDiscoveryAndOpeningLeavesItAlone) {
     change = [&] { tree_.MakeFile(kFile, "\x90\x01"); };
     Sys::Table().CreateFileA = ChangeThenOpen;
 
@@ -220,7 +221,7 @@ TEST_F(ChangingFileTest, ShrinkingBelowTheHeaderBetweenDiscoveryAndOpeningLeaves
     EXPECT_EQ(Sys::OpenFiles(), openBefore_);
 }
 
-TEST_F(ChangingFileTest, RemovedBetweenDiscoveryAndOpeningIsReportedWithTheSystemsError) {
+TEST_P(ChangingFileTest, RemovedBetweenDiscoveryAndOpeningIsReportedWithTheSystemsError) {
     change = [&] { std::filesystem::remove(tree_.Native(kFile)); };
     Sys::Table().CreateFileA = ChangeThenOpen;
 
@@ -231,5 +232,8 @@ TEST_F(ChangingFileTest, RemovedBetweenDiscoveryAndOpeningIsReportedWithTheSyste
     EXPECT_FALSE(std::filesystem::exists(tree_.Native(kFile)));
     EXPECT_EQ(Sys::OpenFiles(), openBefore_);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChangingFileTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& mode) { return mode.param ? "Trace" : "Plain"; });
 
 }  // namespace

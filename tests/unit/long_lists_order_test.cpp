@@ -1,16 +1,23 @@
-// The name order and the silent merge on lists long enough for what only they reach: names
-// compared eight bytes at a time, and lists sorted in cached blocks and then in passes over the
-// whole lists.
+// The name order and plain mode's ordering on lists long enough for what only they reach: names
+// compared eight bytes at a time, keys sorted in long runs, and records moved in place along
+// every shape of cycle the sorting permutation can have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <ostream>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/ordering.h"
 #include "app/symbol_name.h"
 #include "support/name_oracle.h"
+#include "support/recorder.h"
 #include "support/symbol_records.h"
 
 namespace {
@@ -95,20 +102,117 @@ SymbolList NumberedRecords(Names& names, std::uint32_t count) {
     return records;
 }
 
-// 1000 and 1024 stay within one block, the others need one, two or three passes over the whole
-// lists, so that both an even and an odd number of passes come out in the ordered list.
+// Lists of mostly short names, many of them equal, in random file order.
 class LongList : public testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(LongList, MergesIntoTheOraclesOrder) {
+TEST_P(LongList, SortsIntoTheOraclesOrder) {
     Names names(GetParam());
-    SymbolList working = NumberedRecords(names, GetParam());
-    const SymbolList expected = OracleOrder(working);
-    SymbolList ordered(working.size());
-    OrderSymbolRecords(working, ordered, false);
-    EXPECT_TRUE(working.empty());
-    EXPECT_TRUE(RecordBytes(ordered) == RecordBytes(expected));
+    SymbolList records = NumberedRecords(names, GetParam());
+    const SymbolList expected = OracleOrder(records);
+    SortSymbolRecords(records);
+    EXPECT_TRUE(RecordBytes(records) == RecordBytes(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, LongList, testing::Values(1000u, 1024u, 1025u, 4096u, 4097u, 16385u, 20000u));
+INSTANTIATE_TEST_SUITE_P(Counts, LongList, testing::Values(2u, 17u, 1000u, 1024u, 1025u, 4096u, 4097u, 16385u, 20000u));
+
+// ---- Every shape of cycle -------------------------------------------------------------------
+
+// The records of count distinct names, in name order.
+SymbolList DistinctInOrder(std::uint32_t count, std::uint32_t seed) {
+    Names names(seed);
+    std::set<std::string> seen;
+    SymbolList records;
+    while (records.size() < count) {
+        const std::string name = names.Name();
+        if (seen.insert(name).second) records.push_back(MakeRecord(name, static_cast<std::uint8_t>(records.size())));
+    }
+    return OracleOrder(records);
+}
+
+using Permutation = std::vector<std::uint32_t>;  // where each record of the sorted list stands in the file
+
+Permutation Identity(std::uint32_t count) {
+    Permutation places(count);
+    std::iota(places.begin(), places.end(), 0u);
+    return places;
+}
+
+// Sattolo's shuffle: every record in one cycle through all of them.
+Permutation OneCycle(std::uint32_t count) {
+    Permutation places = Identity(count);
+    std::mt19937 random(count);
+    for (std::uint32_t i = count - 1; i > 0; --i)
+        std::swap(places[i], places[std::uniform_int_distribution<std::uint32_t>(0, i - 1)(random)]);
+    return places;
+}
+
+// Cycles of length cycle over neighbouring places, the last one shorter.
+Permutation ShortCycles(std::uint32_t count, std::uint32_t cycle) {
+    Permutation places = Identity(count);
+    for (std::uint32_t first = 0; first < count; first += cycle)
+        std::rotate(places.begin() + first, places.begin() + first + 1, places.begin() + std::min(first + cycle, count));
+    return places;
+}
+
+Permutation Reversed(std::uint32_t count) {
+    Permutation places = Identity(count);
+    std::reverse(places.begin(), places.end());
+    return places;
+}
+
+Permutation Shuffled(std::uint32_t count) {
+    Permutation places = Identity(count);
+    std::shuffle(places.begin(), places.end(), std::mt19937(count + 1));
+    return places;
+}
+
+// One long cycle over every other place, the places between them left where they are.
+Permutation CycleAmongFixedPlaces(std::uint32_t count) {
+    Permutation places = Identity(count);
+    const Permutation cycle = OneCycle(count / 2);
+    for (std::uint32_t i = 0; i < cycle.size(); ++i) places[2 * i] = 2 * cycle[i];
+    return places;
+}
+
+struct CycleShape {
+    std::string label;
+    std::uint32_t count;
+    std::function<Permutation(std::uint32_t)> places;
+};
+
+void PrintTo(const CycleShape& shape, std::ostream* out) { *out << shape.label << ", " << shape.count << " records"; }
+
+class CyclesOfThePermutation : public testing::TestWithParam<CycleShape> {};
+
+// The names are distinct, so that the sorting permutation is exactly the inverse of the shuffle.
+// Lists short enough for the selection's passes are also held to the trace mode's order itself.
+TEST_P(CyclesOfThePermutation, MoveEveryRecordWholeToItsPlace) {
+    const SymbolList sorted = DistinctInOrder(GetParam().count, GetParam().count);
+    const Permutation places = GetParam().places(GetParam().count);
+    SymbolList file(sorted.size());
+    for (std::uint32_t k = 0; k < sorted.size(); ++k) file[places[k]] = sorted[k];
+    if (file.size() <= 200) {
+        const Testing::SystemRecorder quiet;
+        SymbolList working = file;
+        SymbolList selected(file.size());
+        OrderSymbolRecords(working, selected);
+        ASSERT_EQ(RecordBytes(selected), RecordBytes(sorted));
+    }
+    SortSymbolRecords(file);
+    EXPECT_TRUE(RecordBytes(file) == RecordBytes(sorted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CyclesOfThePermutation,
+    testing::Values(CycleShape{"Identity", 5000, Identity}, CycleShape{"OneLongCycle", 20000, OneCycle},
+                    CycleShape{"OneCycleOfTwo", 2, OneCycle}, CycleShape{"OneCycleOfThree", 3, OneCycle},
+                    CycleShape{"OneCycleOfSeventeen", 17, OneCycle}, CycleShape{"OneShortListCycle", 200, OneCycle},
+                    CycleShape{"PairsSwappedInAShortList", 199, [](std::uint32_t n) { return ShortCycles(n, 2); }},
+                    CycleShape{"PairsSwapped", 5001, [](std::uint32_t n) { return ShortCycles(n, 2); }},
+                    CycleShape{"CyclesOfThree", 5000, [](std::uint32_t n) { return ShortCycles(n, 3); }},
+                    CycleShape{"CyclesOfSeventeen", 5000, [](std::uint32_t n) { return ShortCycles(n, 17); }},
+                    CycleShape{"Reversed", 4999, Reversed}, CycleShape{"Shuffled", 20000, Shuffled},
+                    CycleShape{"CycleAmongFixedPlaces", 6000, CycleAmongFixedPlaces}),
+    [](const testing::TestParamInfo<CycleShape>& shape) { return shape.param.label; });
 
 }  // namespace

@@ -32,13 +32,17 @@ const std::string kOrderingFoot = "+---+------------+---+---+------------+---+--
 struct Ordered {
     SymbolList records;
     std::string trace;
-    bool workingEmptied;
+    bool workingEmptied;  // by the selection; plain mode orders the records where they are
 };
 
 Ordered Order(SymbolList working, bool trace) {
     Testing::SystemRecorder recorder;
+    if (!trace) {
+        SortSymbolRecords(working);
+        return {working, recorder.Output(), false};
+    }
     SymbolList ordered(working.size());
-    OrderSymbolRecords(working, ordered, trace);
+    OrderSymbolRecords(working, ordered);
     return {ordered, recorder.Output(), working.empty()};
 }
 
@@ -185,11 +189,10 @@ private:
 };
 
 void ExpectBothWaysAgree(const SymbolList& file) {
-    const Ordered merged = Order(file, false);
+    const Ordered sorted = Order(file, false);
     const Ordered selected = Order(file, true);
-    ASSERT_EQ(RecordBytes(merged.records), RecordBytes(selected.records));
-    ASSERT_EQ(RecordBytes(merged.records), RecordBytes(OracleOrder(file)));
-    ASSERT_TRUE(merged.workingEmptied);
+    ASSERT_EQ(RecordBytes(sorted.records), RecordBytes(selected.records));
+    ASSERT_EQ(RecordBytes(sorted.records), RecordBytes(OracleOrder(file)));
     ASSERT_TRUE(selected.workingEmptied);
 }
 
@@ -215,9 +218,10 @@ TEST(BothWays, AgreeOnSortedReversedAndEqualSets) {
     EXPECT_EQ(RecordBytes(Order(sorted, false).records), RecordBytes(sorted));
 }
 
-// Plain mode orders by the names' first sixteen bytes and goes to the records only when those are
+// Plain mode orders by the names' first twelve bytes and goes to the records only when those are
 // equal: each family shares a stem that ends around one of those borders, or a high byte in it,
-// and differs in what follows, each name several times, in scrambled order.
+// and differs in what follows, each name several times, in scrambled order; few enough to be
+// sorted by comparisons alone, and enough for the passes over the keys' bytes.
 struct NameFamily {
     std::string label;
     std::string stem;
@@ -230,23 +234,29 @@ class BordersOfTheKey : public testing::TestWithParam<NameFamily> {};
 TEST_P(BordersOfTheKey, BothWaysAgree) {
     const std::string& stem = GetParam().stem;
     const std::vector<std::string> tails = {"", "A", "a", "\x80", "\xFF", "AA", "A\xE0", std::string(128, 'T')};
-    std::vector<std::string> names;
-    for (int copy = 0; copy < 3; ++copy)
-        for (const std::string& tail : tails) names.push_back(stem + tail);
-    std::shuffle(names.begin(), names.end(), std::mt19937(20251222));
-    SymbolList file;
-    std::uint8_t tag = 0;
-    for (const std::string& name : names) file.push_back(MakeRecord(name, ++tag));
-    ExpectBothWaysAgree(file);
+    for (const int copies : {3, 9}) {
+        std::vector<std::string> names;
+        for (int copy = 0; copy < copies; ++copy)
+            for (const std::string& tail : tails) names.push_back(stem + tail);
+        std::shuffle(names.begin(), names.end(), std::mt19937(20251222));
+        SymbolList file;
+        std::uint8_t tag = 0;
+        for (const std::string& name : names) file.push_back(MakeRecord(name, ++tag));
+        SCOPED_TRACE(file.size());
+        ExpectBothWaysAgree(file);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stems, BordersOfTheKey,
     testing::Values(NameFamily{"Empty", ""}, NameFamily{"Seven", "EURUSD."}, NameFamily{"Eight", "EURUSD.m"},
-                    NameFamily{"Nine", "EURUSD.mx"}, NameFamily{"Fifteen", "STOXX50.ecn-pro"},
+                    NameFamily{"Nine", "EURUSD.mx"}, NameFamily{"Eleven", "STOXX50.ecn"},
+                    NameFamily{"Twelve", "STOXX50.ecn-"}, NameFamily{"Thirteen", "STOXX50.ecn-p"},
+                    NameFamily{"Fifteen", "STOXX50.ecn-pro"},
                     NameFamily{"Sixteen", "STOXX50.ecn-pro#"}, NameFamily{"Seventeen", "STOXX50.ecn-pro#1"},
                     NameFamily{"HighBytesInTheFirstEight", "Сбер\x80\xFF"},
                     NameFamily{"HighBytesAcrossTheBorder", "Газпром\x80\xFF\x81"},
+                    NameFamily{"HighBytesAcrossTheSecondBorder", "Газпром\x80\xFF\x81\xC0\x80\xFF"},
                     NameFamily{"NoNulInTheRecord", std::string(127, '\xC0')}),
     [](const testing::TestParamInfo<NameFamily>& family) { return family.param.label; });
 

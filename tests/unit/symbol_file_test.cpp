@@ -58,16 +58,21 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
     EXPECT_EQ(recorder_.Output(), "");
 }
 
-TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsARecordPerReadAndOneWrite) {
-    MakeSymbolFile(tree_, "S", SymbolFileBytes(kMixedSorted, "tail"));
-    Fault::Arm(kCountOnly);
-    Sort("S");
-    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u);
-    EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
-    EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 2u);
-    EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), kMixed.size());
-    EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 1u);
-    EXPECT_EQ(Content("S"), SymbolFileBytes(kMixedSorted, "tail"));
+// Trace mode reads a record at a time, each with its row; plain mode reads them all at once.
+TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsTheReadsOfTheModeAndOneWrite) {
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "trace mode" : "plain mode");
+        const std::string folder = NumberedFolder(trace);
+        MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
+        Fault::Arm(kCountOnly);
+        SortSymbolFile(tree_.Path(folder), trace, file_, working_, ordered_);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 2u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), trace ? kMixed.size() : 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 1u);
+        EXPECT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, "tail"));
+    }
 }
 
 // Shorter than its header, a file would wrap the record count to 33554431; it holds no records.
@@ -148,6 +153,7 @@ TEST_F(SymbolFileTest, TheOpenForTheWriteAfterAFailedWriteSharesOnlyReadsToo) {
 
 struct FailureCase {
     const char* what;
+    bool trace;
     Fault::Plan plan;
     bool thrownAsText;  // otherwise an allocation failure
     bool secondRewritten = false;  // a failed write is followed by a whole second one
@@ -160,12 +166,13 @@ TEST_P(FailureInTheSecondFolder, LeavesItAndTheThirdUntouched) {
     MakeSymbolFile(tree_, "1", SymbolFileBytes(kThree));
     MakeSymbolFile(tree_, "2", SymbolFileBytes(kMixed, "rest"));
     MakeSymbolFile(tree_, "3", SymbolFileBytes(kThree));
+    const bool trace = GetParam().trace;
     bool thrownAsText = false;
     bool thrownOtherwise = false;
     try {
-        Sort("1");
+        SortSymbolFile(tree_.Path("1"), trace, file_, working_, ordered_);
         Fault::Arm(GetParam().plan);
-        for (const std::string name : {"2", "3"}) Sort(name);
+        for (const std::string name : {"2", "3"}) SortSymbolFile(tree_.Path(name), trace, file_, working_, ordered_);
     } catch (const std::string&) {
         thrownAsText = true;
     } catch (const std::bad_alloc&) {
@@ -180,21 +187,30 @@ TEST_P(FailureInTheSecondFolder, LeavesItAndTheThirdUntouched) {
     EXPECT_EQ(Content("3"), SymbolFileBytes(kThree));
 }
 
+// In plain mode the second allocation is the second file's keys; its one read is the first read.
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailureInTheSecondFolder,
     testing::Values(
-        FailureCase{"open", {.call = Fault::Call::CreateFileA, .nth = 1, .error = 32}, true},
-        FailureCase{"size", {.call = Fault::Call::GetFileSize, .nth = 1, .error = 5}, true},
-        FailureCase{"final path", {.call = Fault::Call::GetFinalPathNameByHandleA, .nth = 1, .error = 5}, true},
-        FailureCase{"identity as opened", {.call = Fault::Call::GetFileInformationByHandle, .nth = 1, .error = 5}, true},
-        FailureCase{"first position", {.call = Fault::Call::SetFilePointer, .nth = 1, .error = 87}, true},
-        FailureCase{"third read", {.call = Fault::Call::ReadFile, .nth = 3, .error = 23}, true},
-        FailureCase{"short read", {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},
-        FailureCase{"lists", {.call = Fault::Call::Allocate, .nth = 1}, false},
-        FailureCase{"identity before the write", {.call = Fault::Call::GetFileInformationByHandle, .nth = 2, .error = 5},
-                    true},
-        FailureCase{"second position", {.call = Fault::Call::SetFilePointer, .nth = 2, .error = 87}, true},
-        FailureCase{"write", {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true}),
+        FailureCase{"open", false, {.call = Fault::Call::CreateFileA, .nth = 1, .error = 32}, true},
+        FailureCase{"size", false, {.call = Fault::Call::GetFileSize, .nth = 1, .error = 5}, true},
+        FailureCase{"final path", false, {.call = Fault::Call::GetFinalPathNameByHandleA, .nth = 1, .error = 5}, true},
+        FailureCase{"identity as opened", false,
+                    {.call = Fault::Call::GetFileInformationByHandle, .nth = 1, .error = 5}, true},
+        FailureCase{"first position", false, {.call = Fault::Call::SetFilePointer, .nth = 1, .error = 87}, true},
+        FailureCase{"the read", false, {.call = Fault::Call::ReadFile, .nth = 1, .error = 23}, true},
+        FailureCase{"short read", false, {.call = Fault::Call::ReadFile, .nth = 1, .effect = Fault::Effect::Short}, true},
+        FailureCase{"list", false, {.call = Fault::Call::Allocate, .nth = 1}, false},
+        FailureCase{"keys", false, {.call = Fault::Call::Allocate, .nth = 2}, false},
+        FailureCase{"identity before the write", false,
+                    {.call = Fault::Call::GetFileInformationByHandle, .nth = 2, .error = 5}, true},
+        FailureCase{"second position", false, {.call = Fault::Call::SetFilePointer, .nth = 2, .error = 87}, true},
+        FailureCase{"write", false, {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true},
+        FailureCase{"traced third read", true, {.call = Fault::Call::ReadFile, .nth = 3, .error = 23}, true},
+        FailureCase{"traced short read", true, {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},
+        FailureCase{"traced lists", true, {.call = Fault::Call::Allocate, .nth = 2}, false},
+        FailureCase{"traced identity before the write", true,
+                    {.call = Fault::Call::GetFileInformationByHandle, .nth = 2, .error = 5}, true},
+        FailureCase{"traced write", true, {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true}),
     [](const testing::TestParamInfo<FailureCase>& fault) { return "Fault" + std::to_string(fault.index); });
 
 }  // namespace
