@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "errors.h"
+
 namespace Linux {
 namespace {
 
@@ -49,6 +51,14 @@ std::optional<OpenFile> FileOrInvalidHandle(HANDLE handle) {
     std::optional<OpenFile> file = FindFile(handle);
     if (!file) ::SetLastError(ERROR_INVALID_HANDLE);
     return file;
+}
+
+bool StatusOfFile(HANDLE handle, struct stat& status) {
+    const std::optional<OpenFile> file = FileOrInvalidHandle(handle);
+    if (!file) return false;
+    if (::fstat(file->descriptor, &status) == 0) return true;
+    SetLastErrorFromErrno();
+    return false;
 }
 
 std::optional<OpenFile> RemoveFile(HANDLE handle) {

@@ -4,6 +4,8 @@
 // stream, another library) has been given since.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "win32_api.h"
@@ -21,6 +23,9 @@ HANDLE AddFile(const OpenFile& file);
 std::optional<OpenFile> FindFile(HANDLE handle);
 // The same for a call on the handle: none sets the last error to ERROR_INVALID_HANDLE.
 std::optional<OpenFile> FileOrInvalidHandle(HANDLE handle);
+// The status of the file behind a handle; false, with the last error set, when the handle is not
+// open or the system cannot tell.
+bool StatusOfFile(HANDLE handle, struct stat& status);
 // Takes the file out of the table, for closing.
 std::optional<OpenFile> RemoveFile(HANDLE handle);
 

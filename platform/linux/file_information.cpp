@@ -33,20 +33,11 @@ std::optional<std::string> PathOfDescriptor(int descriptor) {
     }
 }
 
-DWORD LowPart(std::uint64_t value) { return static_cast<DWORD>(value & 0xFFFFFFFFu); }
-
-DWORD HighPart(std::uint64_t value) { return static_cast<DWORD>(value >> 32); }
-
 }  // namespace
 
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
-    const std::optional<Linux::OpenFile> file = Linux::FileOrInvalidHandle(handle);
-    if (!file) return FALSE;
     struct stat status {};
-    if (::fstat(file->descriptor, &status) != 0) {
-        Linux::SetLastErrorFromErrno();
-        return FALSE;
-    }
+    if (!Linux::StatusOfFile(handle, status)) return FALSE;
     const auto size = static_cast<std::uint64_t>(status.st_size);
     const auto index = static_cast<std::uint64_t>(status.st_ino);
     // The layer opens no folders, so every handle is a file's.
@@ -55,11 +46,11 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
                     .ftLastAccessTime = Linux::FileTimeOf(status.st_atim),
                     .ftLastWriteTime = Linux::FileTimeOf(status.st_mtim),
                     .dwVolumeSerialNumber = static_cast<DWORD>(status.st_dev),
-                    .nFileSizeHigh = HighPart(size),
-                    .nFileSizeLow = LowPart(size),
+                    .nFileSizeHigh = Linux::HighPart(size),
+                    .nFileSizeLow = Linux::LowPart(size),
                     .nNumberOfLinks = static_cast<DWORD>(status.st_nlink),
-                    .nFileIndexHigh = HighPart(index),
-                    .nFileIndexLow = LowPart(index)};
+                    .nFileIndexHigh = Linux::HighPart(index),
+                    .nFileIndexLow = Linux::LowPart(index)};
     return TRUE;
 }
 

@@ -1,7 +1,5 @@
 #include "file_times.h"
 
-#include <cstdint>
-
 namespace Linux {
 
 FILETIME FileTimeOf(const timespec& time) {
@@ -9,7 +7,7 @@ FILETIME FileTimeOf(const timespec& time) {
     constexpr std::int64_t epochDifference = 11644473600;
     const std::int64_t steps = (time.tv_sec + epochDifference) * 10000000 + time.tv_nsec / 100;
     const auto value = static_cast<std::uint64_t>(steps);
-    return {static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+    return {LowPart(value), HighPart(value)};
 }
 
 }  // namespace Linux

@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "file_handles.h"
+#include "file_times.h"
 #include "path_map.h"
 #include "share_modes.h"
 #include "win32_api.h"
@@ -100,15 +101,11 @@ std::optional<OpenFile> FileAllowing(HANDLE handle, bool OpenFile::*access) {
     return file;
 }
 
-DWORD LowPart(std::uint64_t value) { return static_cast<DWORD>(value & 0xFFFFFFFFu); }
-
-DWORD HighPart(std::uint64_t value) { return static_cast<DWORD>(value >> 32); }
-
 // Windows returns the low part on success even when it equals the failure marker; the last
 // error 0 is what then tells the caller that nothing failed.
 DWORD ReportLowPart(std::uint64_t value) {
-    if (LowPart(value) == 0xFFFFFFFFu) ::SetLastError(ERROR_SUCCESS);
-    return LowPart(value);
+    if (Linux::LowPart(value) == 0xFFFFFFFFu) ::SetLastError(ERROR_SUCCESS);
+    return Linux::LowPart(value);
 }
 
 std::optional<std::int64_t> BasePosition(int descriptor, DWORD moveMethod) {
@@ -178,15 +175,10 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
-    const std::optional<OpenFile> file = Linux::FileOrInvalidHandle(handle);
-    if (!file) return INVALID_FILE_SIZE;
     struct stat status {};
-    if (::fstat(file->descriptor, &status) != 0) {
-        Linux::SetLastErrorFromErrno();
-        return INVALID_FILE_SIZE;
-    }
+    if (!Linux::StatusOfFile(handle, status)) return INVALID_FILE_SIZE;
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (sizeHigh) *sizeHigh = HighPart(size);
+    if (sizeHigh) *sizeHigh = Linux::HighPart(size);
     return ReportLowPart(size);
 }
 
@@ -212,7 +204,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD mov
         return INVALID_SET_FILE_POINTER;
     }
     const auto position = static_cast<std::uint64_t>(target);
-    if (distanceHigh) *distanceHigh = static_cast<LONG>(HighPart(position));
+    if (distanceHigh) *distanceHigh = static_cast<LONG>(Linux::HighPart(position));
     return ReportLowPart(position);
 }
 

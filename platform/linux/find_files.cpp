@@ -64,13 +64,10 @@ std::unique_ptr<Search> RemoveSearch(HANDLE handle) {
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
-
-
 DWORD AttributesOf(const struct stat& status, std::string_view name) {
     DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
     // Dot files are hidden, as Wine shows them.
-    if (name.front() == '.' && !IsDotEntry(name)) attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (name.front() == '.' && !Linux::IsDotName(name)) attributes |= FILE_ATTRIBUTE_HIDDEN;
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
@@ -82,8 +79,8 @@ WIN32_FIND_DATAA EntryOf(const struct stat& status, const std::string& name) {
     entry.ftLastWriteTime = Linux::FileTimeOf(status.st_mtim);
     if (!S_ISDIR(status.st_mode)) {
         const auto size = static_cast<std::uint64_t>(status.st_size);
-        entry.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        entry.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        entry.nFileSizeHigh = Linux::HighPart(size);
+        entry.nFileSizeLow = Linux::LowPart(size);
     }
     const std::string shown = Linux::ProgramName(name);
     std::memcpy(entry.cFileName, shown.data(), std::min<std::size_t>(shown.size(), MAX_PATH - 1));
@@ -114,13 +111,9 @@ bool EntryBefore(const Listed& left, const Listed& right) {
     return Linux::ListedBefore(left.text, right.text);
 }
 
-struct FolderCloser {
-    void operator()(DIR* folder) const { ::closedir(folder); }
-};
-
 // The names in the folder that match; a drive root has no "." and "..", so the root has none.
 std::optional<std::vector<Listed>> MatchingNames(const std::string& folder, const std::string& pattern) {
-    const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
+    const Linux::FolderListing listing = Linux::ListingOf(folder);
     if (!listing) {
         const int error = errno;
         ::SetLastError(error == ENOTDIR ? ERROR_DIRECTORY : Linux::ErrorFromErrno(error));
@@ -131,7 +124,7 @@ std::optional<std::vector<Listed>> MatchingNames(const std::string& folder, cons
     std::vector<Listed> names;
     while (const dirent* found = ::readdir(listing.get())) {
         Listed name{found->d_name, Linux::Utf16FromUtf8(found->d_name)};
-        if ((atRoot && IsDotEntry(name.name)) || !Linux::MatchesPattern(wanted, name.text)) continue;
+        if ((atRoot && Linux::IsDotName(name.name)) || !Linux::MatchesPattern(wanted, name.text)) continue;
         names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), EntryBefore);

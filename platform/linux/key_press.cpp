@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "process_start.h"
+
 namespace Linux {
 namespace {
 
@@ -17,9 +19,6 @@ constexpr int kEscape = 0x1B;
 constexpr int kSameKeyMilliseconds = 100;
 // Longer than any key's escape sequence; input that goes on beyond it is no key.
 constexpr int kLongestSequence = 16;
-
-// What ends a program at its terminal: the terminal going away, Ctrl+C, Ctrl+\ and kill.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 // The terminal's settings from before the wait, for the signal handler as well.
 termios userSettings{};

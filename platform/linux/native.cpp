@@ -15,7 +15,7 @@ namespace {
 // functions); the reference brings the start-up hook in with it.
 [[gnu::used]] void (*const startHook)() = Linux::StartProcess;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+using Linux::kEndingSignals;
 
 sigset_t SignalSet(unsigned which) {
     sigset_t set;

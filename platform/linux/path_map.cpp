@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -43,8 +42,6 @@ std::string Trimmed(std::string name, bool last) {
     const std::size_t end = name.find_last_not_of(". ");
     return end == std::string::npos ? name : name.substr(0, end + 1);
 }
-
-bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
 // A program path taken apart by Windows' rules, before the file system is asked: where it
 // starts (names on disk: none for the root, those of the current folder for a relative path) and
@@ -134,10 +131,6 @@ std::optional<std::string> FolderOfLastName(const Parsed& parsed) {
     return folder;
 }
 
-struct FolderCloser {
-    void operator()(DIR* folder) const { ::closedir(folder); }
-};
-
 }  // namespace
 
 std::optional<std::string> FileSystemPath(const std::string& programPath) {
@@ -186,12 +179,12 @@ std::optional<std::string> NameInFolder(const std::string& folder, std::string_v
     const std::string exact = Utf8FromCp1251(programName);
     struct stat status {};
     if (::lstat(Child(folder, exact).c_str(), &status) == 0) return exact;
-    const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
+    const FolderListing listing = ListingOf(folder);
     if (!listing) return std::nullopt;
     const std::u16string wanted = Utf16FromCp1251(programName);
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && SameNameIgnoringCase(Utf16FromUtf8(name), wanted)) return std::string(name);
+        if (!IsDotName(name) && SameNameIgnoringCase(Utf16FromUtf8(name), wanted)) return std::string(name);
     }
     return std::nullopt;
 }
@@ -203,13 +196,12 @@ std::string FolderOf(const std::string& fileSystemPath) {
     return fileSystemPath.substr(0, slash);
 }
 
-std::string NameOf(const std::string& fileSystemPath) {
-    const std::size_t slash = fileSystemPath.find_last_of('/');
-    return slash == std::string::npos ? fileSystemPath : fileSystemPath.substr(slash + 1);
-}
-
 std::string Child(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
+
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+
+FolderListing ListingOf(const std::string& folder) { return FolderListing(::opendir(folder.c_str())); }
 
 }  // namespace Linux

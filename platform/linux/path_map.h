@@ -7,6 +7,9 @@
 // that begins no UTF-8 character reaches the program as '?', and such a name cannot be found.
 #pragma once
 
+#include <dirent.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +44,20 @@ std::string ProgramName(std::string_view fileSystemName);
 // else the first one, in the folder's own order, that is the same name without regard to case.
 std::optional<std::string> NameInFolder(const std::string& folder, std::string_view programName);
 
-// The folder part of a file system path ("." for a bare name, "/" at the root), the part after
-// its last slash, and a name joined to a folder.
+// The folder part of a file system path ("." for a bare name, "/" at the root), and a name
+// joined to a folder.
 std::string FolderOf(const std::string& fileSystemPath);
-std::string NameOf(const std::string& fileSystemPath);
 std::string Child(const std::string& folder, const std::string& name);
+
+// "." or "..", the entries a folder listing gives for the folder itself and its parent.
+bool IsDotName(std::string_view name);
+
+// A folder's listing as opendir gives it, closed when it goes; null when the folder cannot be
+// listed, errno telling why.
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+using FolderListing = std::unique_ptr<DIR, FolderCloser>;
+FolderListing ListingOf(const std::string& folder);
 
 }  // namespace Linux
