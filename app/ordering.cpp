@@ -119,6 +119,40 @@ constexpr std::uint64_t kPrefixOfRest = ~std::uint64_t{0} << 32;
 // Below this many keys a comparison sort is quicker than another pass over their bytes.
 constexpr std::size_t kShortRun = 64;
 
+// Where the part of each byte value begins when items are grouped by a byte: part v holds the
+// items from bounds[v] up to bounds[v + 1].
+using PartBounds = std::array<std::size_t, kByteValues + 1>;
+
+template <class ByteOf>
+PartBounds BoundsOfParts(std::size_t count, ByteOf byteOf) {
+    PartBounds bounds{};
+    for (std::size_t k = 0; k < count; ++k) ++bounds[byteOf(k) + 1];
+    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
+    return bounds;
+}
+
+std::size_t LargestPart(const PartBounds& bounds) {
+    std::size_t largest = 0;
+    for (std::size_t value = 0; value < kByteValues; ++value)
+        largest = std::max(largest, bounds[value + 1] - bounds[value]);
+    return largest;
+}
+
+// Gives every item, in order, the next slot of its part: place(item, slot).
+template <class ByteOf, class Place>
+void DistributeIntoParts(const PartBounds& bounds, std::size_t count, ByteOf byteOf, Place place) {
+    std::array<std::size_t, kByteValues> next{};
+    std::copy_n(bounds.begin(), kByteValues, next.begin());
+    for (std::size_t k = 0; k < count; ++k) place(k, next[byteOf(k)]++);
+}
+
+// Calls visit(start, count) for every part that holds items.
+template <class Visit>
+void ForEachPart(const PartBounds& bounds, Visit visit) {
+    for (std::size_t value = 0; value < kByteValues; ++value)
+        if (bounds[value + 1] > bounds[value]) visit(bounds[value], bounds[value + 1] - bounds[value]);
+}
+
 // Byte number at of the key's name prefix, as the key holds it.
 std::size_t PrefixByte(const SortKey& key, std::size_t at) {
     const std::uint64_t word = at < sizeof key.head ? key.head : key.rest;
@@ -179,17 +213,13 @@ void SortRun(const Run& run, const SymbolRecord* records) {
         return;
     }
     const std::size_t at = *differing;
-    std::array<std::size_t, kByteValues + 1> bounds{};
-    for (std::size_t k = 0; k < run.count; ++k) ++bounds[PrefixByte(run.keys[k], at) + 1];
-    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
-    std::array<std::size_t, kByteValues> next{};
-    std::copy_n(bounds.begin(), kByteValues, next.begin());
-    for (std::size_t k = 0; k < run.count; ++k) run.other[next[PrefixByte(run.keys[k], at)]++] = run.keys[k];
-    for (std::size_t value = 0; value < kByteValues; ++value) {
-        const std::size_t start = bounds[value];
-        if (bounds[value + 1] > start)
-            SortRun({run.other + start, run.keys + start, bounds[value + 1] - start, !run.endsInOther}, records);
-    }
+    const auto byteOf = [&run, at](std::size_t k) { return PrefixByte(run.keys[k], at); };
+    const PartBounds bounds = BoundsOfParts(run.count, byteOf);
+    DistributeIntoParts(bounds, run.count, byteOf,
+                        [&run](std::size_t k, std::size_t slot) { run.other[slot] = run.keys[k]; });
+    ForEachPart(bounds, [&](std::size_t start, std::size_t count) {
+        SortRun({run.other + start, run.keys + start, count, !run.endsInOther}, records);
+    });
 }
 
 // A name's first byte as its key holds it.
@@ -203,19 +233,16 @@ std::size_t FirstNameByte(const SymbolRecord& record) {
 // quarter of what the records take), and a failure to get it comes before any record has moved.
 KeyList SortedKeys(const SymbolList& records) {
     const std::size_t count = records.size();
-    std::array<std::size_t, kByteValues + 1> bounds{};
-    for (const SymbolRecord& record : records) ++bounds[FirstNameByte(record) + 1];
-    const std::size_t largestPart = *std::max_element(bounds.begin(), bounds.end());
-    for (std::size_t value = 0; value < kByteValues; ++value) bounds[value + 1] += bounds[value];
-    KeyList keys(count + largestPart);
-    std::array<std::size_t, kByteValues> next{};
-    std::copy_n(bounds.begin(), kByteValues, next.begin());
-    for (std::size_t position = 0; position < count; ++position)
-        keys[next[FirstNameByte(records[position])]++] = MakeKey(records[position], position);
+    const auto byteOf = [&records](std::size_t position) { return FirstNameByte(records[position]); };
+    const PartBounds bounds = BoundsOfParts(count, byteOf);
+    KeyList keys(count + LargestPart(bounds));
+    DistributeIntoParts(bounds, count, byteOf, [&](std::size_t position, std::size_t slot) {
+        keys[slot] = MakeKey(records[position], position);
+    });
     SortKey* const room = keys.data() + count;
-    for (std::size_t value = 0; value < kByteValues; ++value)
-        if (bounds[value + 1] > bounds[value])
-            SortRun({keys.data() + bounds[value], room, bounds[value + 1] - bounds[value], false}, records.data());
+    ForEachPart(bounds, [&](std::size_t start, std::size_t length) {
+        SortRun({keys.data() + start, room, length, false}, records.data());
+    });
     return keys;
 }
 
