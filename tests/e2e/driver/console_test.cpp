@@ -42,19 +42,25 @@ std::vector<std::string> Between(const std::vector<std::string>& lines, const st
 
 class ConsoleTest : public TerminalTest {
 protected:
-    // The command a person types. The Windows program shows no message box here: without a
-    // display Wine returns from it at once.
+    // The command a person types. The Windows program runs inside box_presser, as in every other
+    // test, which presses OK on its closing notice and reports the box.
     std::vector<std::string> Command(std::vector<std::string> words) const {
-        words.insert(words.begin(), TheConfig().program.string());
-        if (TheConfig().windows) words.insert(words.begin(), {"env", "-u", "DISPLAY", TheConfig().wineRun.string()});
+        const Config& config = TheConfig();
+        if (!config.windows) {
+            words.insert(words.begin(), config.program.string());
+            return words;
+        }
+        words.insert(words.begin(), {config.wineRun.string(), config.boxPresser.string(), WinePath(BoxReport()),
+                                     WinePath(config.program)});
         return words;
     }
+    std::filesystem::path BoxReport() const { return Scratch() / "boxes"; }
 };
 
 TEST_F(ConsoleTest, TraceRunReadsCorrectlyLinesUpAndWaitsForAKeyAfterEachBanner) {
     MakeSymbolFile(Server("Broker"), ThreeRecords());
     const std::string server = Shown(Server("Broker"));
-    // On Linux the closing notice appears in the terminal too, printed on standard error.
+    // The Linux program prints its closing notice into the terminal, on standard error.
     const std::string notice = TheConfig().windows ? "" : "[Quovalinder] (information)\nСортировка закончена.\n\n";
     const std::string expected =
         Utf8(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() + Trace::FolderHeader(server) +
@@ -74,8 +80,9 @@ TEST_F(ConsoleTest, TraceRunReadsCorrectlyLinesUpAndWaitsForAKeyAfterEachBanner)
     ASSERT_TRUE(terminal.WaitFor("[exit "));
     EXPECT_EQ(terminal.Ending(), "[exit 0]");
 
-    const std::vector<std::string> screen = Between(Lines(terminal.Screen()), "==== START", "==== END");
-    EXPECT_THAT(screen, testing::ElementsAreArray(Lines(expected)));
+    const std::string shown = terminal.Screen();
+    const std::vector<std::string> screen = Between(Lines(shown), "==== START", "==== END");
+    EXPECT_THAT(screen, testing::ElementsAreArray(Lines(expected))) << "The whole screen:\n" << shown;
     // A table row is as wide on the screen as the frame above it, the sign № taking one column.
     for (std::size_t i = 1; i < screen.size(); ++i) {
         if (screen[i].starts_with("|") && screen[i - 1].starts_with("+")) {
@@ -83,6 +90,11 @@ TEST_F(ConsoleTest, TraceRunReadsCorrectlyLinesUpAndWaitsForAKeyAfterEachBanner)
         }
     }
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted({{"Broker/symbols.sel", ThreeRecords()}})), "");
+    if (TheConfig().windows) {
+        const UserRun reported = BoxPresserReport(BoxReport());
+        EXPECT_EQ(reported.status, 0);
+        EXPECT_EQ(reported.boxes, std::vector<Box>{NoticeBox()});
+    }
 }
 
 }  // namespace

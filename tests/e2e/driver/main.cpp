@@ -6,7 +6,8 @@
 //             [--box-presser=PATH --file-holder=PATH --wine-run=PATH] [--linux-program=PATH]
 //
 // The Windows program shows real message boxes; they need a display, so without one the tests
-// run themselves again under a virtual one (xvfb-run).
+// run themselves again under a virtual one (xvfb-run). scripts/test gives the tests of the whole
+// run one display instead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

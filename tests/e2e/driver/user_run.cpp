@@ -45,21 +45,6 @@ private:
     std::size_t position_ = 0;
 };
 
-void ReadPresserReport(const std::string& report, UserRun& run) {
-    ReportReader reader(report);
-    while (!reader.AtEnd()) {
-        const std::string line = reader.Line();
-        if (line == "box") {
-            Box box;
-            box.caption = reader.Field("caption");
-            box.text = reader.Field("text");
-            box.icon = reader.Value("icon");
-            run.boxes.push_back(box);
-        } else if (line.starts_with("exit ")) {
-            run.status = std::stoi(line.substr(5));
-        }
-    }
-}
 
 // A box header line of the Linux program's standard error: "[caption]" or "[caption] (icon)".
 bool ReadBoxHeader(const std::string& line, Box& box) {
@@ -128,14 +113,14 @@ std::string OutputWritten(const Launch& launch) { return launch.outputClosed ? s
 UserRun Collected(const Launch& launch, int status, bool underBoxPresser, const std::filesystem::path& logs,
                   std::string output) {
     UserRun run;
-    run.output = std::move(output);
     if (underBoxPresser) {
         if (status != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
-        ReadPresserReport(ReadBytes(logs / "boxes"), run);
+        run = BoxPresserReport(logs / "boxes");
     } else {
         run.status = status;
         run.boxes = BoxesPrinted(ReadBytes(launch.errors));
     }
+    run.output = std::move(output);
     return run;
 }
 
@@ -159,6 +144,24 @@ StartedRun::~StartedRun() = default;
 UserRun StartedRun::Finish() {
     const int status = process_->Wait();
     return Collected(launch_, status, TheConfig().windows, logs_.Root(), OutputWritten(launch_));
+}
+
+UserRun BoxPresserReport(const std::filesystem::path& report) {
+    UserRun run;
+    ReportReader reader(ReadBytes(report));
+    while (!reader.AtEnd()) {
+        const std::string line = reader.Line();
+        if (line == "box") {
+            Box box;
+            box.caption = reader.Field("caption");
+            box.text = reader.Field("text");
+            box.icon = reader.Value("icon");
+            run.boxes.push_back(box);
+        } else if (line.starts_with("exit ")) {
+            run.status = std::stoi(line.substr(5));
+        }
+    }
+    return run;
 }
 
 void PrintTo(const Box& box, std::ostream* os) {

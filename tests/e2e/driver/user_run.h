@@ -74,6 +74,9 @@ UserRun RunLinuxProgram(const std::filesystem::path& program, const std::filesys
                         const std::vector<std::string>& words, OutputTo output = OutputTo::File,
                         int closedStream = -1);
 
+// What box_presser.exe wrote into its report of a Windows run: the boxes and the exit status.
+UserRun BoxPresserReport(const std::filesystem::path& report);
+
 // The launch of a Windows helper program of the tests under Wine, or of a Linux one.
 Launch HelperLaunch(const std::filesystem::path& helper, std::vector<std::string> words,
                     const std::filesystem::path& logFolder);

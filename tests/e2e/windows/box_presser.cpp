@@ -242,6 +242,33 @@ Box ReadBox(HWND window) {
             IconOf(controls.icon)};
 }
 
+// Runs side by side show their boxes on one screen, in its middle, one on another, and a box's
+// icon is told by its pixels there. So the helpers on one display read one box at a time, each
+// moving its box out of the middle to the screen's top left corner first.
+class ScreenTurn {
+public:
+    ScreenTurn() : mutex_(CreateMutexA(nullptr, FALSE, Name().c_str())) {
+        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+    }
+    ~ScreenTurn() {
+        if (!mutex_) return;
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+    ScreenTurn(const ScreenTurn&) = delete;
+    ScreenTurn& operator=(const ScreenTurn&) = delete;
+
+private:
+    static std::string Name() {
+        const char* display = std::getenv("DISPLAY");
+        return std::string("Local\\quovalinder-box-presser-") + (display ? display : "");
+    }
+
+    HANDLE mutex_;
+};
+
+void MoveToTheCorner(HWND box) { SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE); }
+
 void PressOk(HWND box) {
     HWND ok = GetDlgItem(box, IDOK);
     if (ok) SendMessageA(ok, BM_CLICK, 0, 0);
@@ -274,11 +301,26 @@ bool AnswerBoxesUntilExit(const PROCESS_INFORMATION& process, FILE* report) {
             return false;
         }
         if (HWND box = VisibleBox(process.dwProcessId)) {
+            ScreenTurn turn;
+            MoveToTheCorner(box);
             WriteBox(report, ReadBox(box));
             PressOk(box);
         }
     }
     return true;
+}
+
+// Wine now and then fails to bring up a new process while many start at once (error 1359,
+// ERROR_INTERNAL_ERROR, before the program has run), so such a start is tried again.
+bool Start(std::string commandLine, STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+    constexpr int kTries = 3;
+    for (int tried = 1;; ++tried) {
+        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &process))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || tried == kTries) return false;
+        Sleep(100);
+    }
 }
 
 }  // namespace
@@ -301,8 +343,7 @@ int main(int argc, char** argv) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!Start(commandLine, startup, process)) {
         std::fprintf(stderr, "box_presser: cannot start %s (error %lu)\n", commandLine.c_str(),
                      GetLastError());
         return 2;
