@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "symbol_name.h"
@@ -227,22 +229,102 @@ std::size_t FirstNameByte(const SymbolRecord& record) {
     return static_cast<unsigned char>(record.bytes[0]) ^ std::size_t{0x80};
 }
 
+// Long lists are ordered by several threads: the records in equal stretches for the first pass,
+// then the parts of the first byte, the largest first, each taken whole by the next free thread.
+// Shorter lists are done sooner than threads start.
+constexpr std::size_t kThreadedFrom = std::size_t{1} << 16;
+constexpr std::size_t kMostThreads = 8;
+
+std::size_t ThreadsFor(std::size_t count) {
+    if (count < kThreadedFrom) return 1;
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+}
+
+// Runs work(0) to work(shares - 1), each on a thread of its own; the shares a thread could not
+// be started for are done on this one, so that a system short of threads only waits longer.
+template <class Work>
+void ShareOut(std::size_t shares, Work work) {
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    try {
+        helpers.reserve(shares - 1);
+        for (; started < shares; ++started) helpers.emplace_back(work, started);
+    } catch (const std::exception&) {
+        // Fewer threads: the rest of the shares are done below.
+    }
+    work(0);
+    for (std::size_t share = started; share < shares; ++share) work(share);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Stretch share of shares equal stretches of count items: [first, last).
+struct Stretch {
+    std::size_t first;
+    std::size_t last;
+};
+
+Stretch StretchOf(std::size_t share, std::size_t shares, std::size_t count) {
+    return {count * share / shares, count * (share + 1) / shares};
+}
+
+// The parts of the first pass sorted, with the room behind the count keys: one thread moves every
+// part through the room's front, several threads move each part through its own stretch of it.
+void SortParts(KeyList& keys, const PartBounds& bounds, std::size_t count, std::size_t shares,
+               const SymbolRecord* records) {
+    SortKey* const room = keys.data() + count;
+    if (shares == 1) {
+        ForEachPart(bounds, [&](std::size_t start, std::size_t length) {
+            SortRun({keys.data() + start, room, length, false}, records);
+        });
+        return;
+    }
+    std::vector<Stretch> parts;
+    ForEachPart(bounds, [&](std::size_t start, std::size_t length) { parts.push_back({start, start + length}); });
+    std::sort(parts.begin(), parts.end(),
+              [](const Stretch& a, const Stretch& b) { return a.last - a.first > b.last - b.first; });
+    std::atomic<std::size_t> next{0};
+    ShareOut(shares, [&](std::size_t) {
+        for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
+            const Stretch part = parts[taken];
+            SortRun({keys.data() + part.first, room + part.first, part.last - part.first, false}, records);
+        }
+    });
+}
+
 // The first pass goes over the records: each key is made straight into the part for its name's
-// first byte, in file order. The keys' memory then only needs room for the largest part beside
-// the keys, for the passes of the sort to move keys through (at most twice 16 bytes a record, a
-// quarter of what the records take), and a failure to get it comes before any record has moved.
+// first byte, in file order, every stretch of records into its own slots of the parts. The keys'
+// memory then needs room beside the keys for the passes of the sort to move keys through: for the
+// largest part when one thread sorts, for every part when several do (at most twice 16 bytes a
+// record, a quarter of what the records take), and a failure to get it comes before any record has
+// moved.
 KeyList SortedKeys(const SymbolList& records) {
     const std::size_t count = records.size();
+    const std::size_t shares = ThreadsFor(count);
     const auto byteOf = [&records](std::size_t position) { return FirstNameByte(records[position]); };
-    const PartBounds bounds = BoundsOfParts(count, byteOf);
-    KeyList keys(count + LargestPart(bounds));
-    DistributeIntoParts(bounds, count, byteOf, [&](std::size_t position, std::size_t slot) {
-        keys[slot] = MakeKey(records[position], position);
+    std::vector<PartBounds> stretchBounds(shares);
+    ShareOut(shares, [&](std::size_t share) {
+        const Stretch stretch = StretchOf(share, shares, count);
+        stretchBounds[share] = BoundsOfParts(stretch.last - stretch.first,
+                                             [&](std::size_t k) { return byteOf(stretch.first + k); });
     });
-    SortKey* const room = keys.data() + count;
-    ForEachPart(bounds, [&](std::size_t start, std::size_t length) {
-        SortRun({keys.data() + start, room, length, false}, records.data());
+    // Where each stretch's keys begin in each part: after the part's keys of the stretches before.
+    PartBounds bounds{};
+    std::vector<PartBounds> stretchStarts(shares);
+    for (std::size_t value = 0; value < kByteValues; ++value) {
+        bounds[value + 1] = bounds[value];
+        for (std::size_t share = 0; share < shares; ++share) {
+            stretchStarts[share][value] = bounds[value + 1];
+            bounds[value + 1] += stretchBounds[share][value + 1] - stretchBounds[share][value];
+        }
+    }
+    KeyList keys(count + (shares > 1 ? count : LargestPart(bounds)));
+    ShareOut(shares, [&](std::size_t share) {
+        const Stretch stretch = StretchOf(share, shares, count);
+        DistributeIntoParts(
+            stretchStarts[share], stretch.last - stretch.first, [&](std::size_t k) { return byteOf(stretch.first + k); },
+            [&](std::size_t k, std::size_t slot) { keys[slot] = MakeKey(records[stretch.first + k], stretch.first + k); });
     });
+    SortParts(keys, bounds, count, shares, records.data());
     return keys;
 }
 

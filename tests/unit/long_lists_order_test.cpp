@@ -113,7 +113,10 @@ TEST_P(LongList, SortsIntoTheOraclesOrder) {
     EXPECT_TRUE(RecordBytes(records) == RecordBytes(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, LongList, testing::Values(2u, 17u, 1000u, 1024u, 1025u, 4096u, 4097u, 16385u, 20000u));
+// From 65 536 records on, several threads order the list.
+INSTANTIATE_TEST_SUITE_P(Counts, LongList,
+                         testing::Values(2u, 17u, 1000u, 1024u, 1025u, 4096u, 4097u, 16385u, 20000u, 65535u, 65536u,
+                                         100000u));
 
 // ---- Every shape of cycle -------------------------------------------------------------------
 
@@ -212,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CycleShape{"CyclesOfThree", 5000, [](std::uint32_t n) { return ShortCycles(n, 3); }},
                     CycleShape{"CyclesOfSeventeen", 5000, [](std::uint32_t n) { return ShortCycles(n, 17); }},
                     CycleShape{"Reversed", 4999, Reversed}, CycleShape{"Shuffled", 20000, Shuffled},
+                    CycleShape{"ShuffledLongList", 70000, Shuffled},
                     CycleShape{"CycleAmongFixedPlaces", 6000, CycleAmongFixedPlaces}),
     [](const testing::TestParamInfo<CycleShape>& shape) { return shape.param.label; });
 
