@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "symbol_name.h"
 #include "trace.h"
 
@@ -235,37 +235,10 @@ std::size_t FirstNameByte(const SymbolRecord& record) {
 constexpr std::size_t kThreadedFrom = std::size_t{1} << 16;
 constexpr std::size_t kMostThreads = 8;
 
-std::size_t ThreadsFor(std::size_t count) {
-    if (count < kThreadedFrom) return 1;
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
-}
+std::size_t ThreadsFor(std::size_t count) { return count < kThreadedFrom ? 1 : Threads::Available(kMostThreads); }
 
-// Runs work(0) to work(shares - 1), each on a thread of its own; the shares a thread could not
-// be started for are done on this one, so that a system short of threads only waits longer.
-template <class Work>
-void ShareOut(std::size_t shares, Work work) {
-    std::vector<std::thread> helpers;
-    std::size_t started = 1;
-    try {
-        helpers.reserve(shares - 1);
-        for (; started < shares; ++started) helpers.emplace_back(work, started);
-    } catch (const std::exception&) {
-        // Fewer threads: the rest of the shares are done below.
-    }
-    work(0);
-    for (std::size_t share = started; share < shares; ++share) work(share);
-    for (std::thread& helper : helpers) helper.join();
-}
-
-// Stretch share of shares equal stretches of count items: [first, last).
-struct Stretch {
-    std::size_t first;
-    std::size_t last;
-};
-
-Stretch StretchOf(std::size_t share, std::size_t shares, std::size_t count) {
-    return {count * share / shares, count * (share + 1) / shares};
-}
+using Threads::Stretch;
+using Threads::StretchOf;
 
 // The parts of the first pass sorted, with the room behind the count keys: one thread moves every
 // part through the room's front, several threads move each part through its own stretch of it.
@@ -283,7 +256,7 @@ void SortParts(KeyList& keys, const PartBounds& bounds, std::size_t count, std::
     std::sort(parts.begin(), parts.end(),
               [](const Stretch& a, const Stretch& b) { return a.last - a.first > b.last - b.first; });
     std::atomic<std::size_t> next{0};
-    ShareOut(shares, [&](std::size_t) {
+    Threads::ShareOut(shares, [&](std::size_t) {
         for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
             const Stretch part = parts[taken];
             SortRun({keys.data() + part.first, room + part.first, part.last - part.first, false}, records);
@@ -302,7 +275,7 @@ KeyList SortedKeys(const SymbolList& records) {
     const std::size_t shares = ThreadsFor(count);
     const auto byteOf = [&records](std::size_t position) { return FirstNameByte(records[position]); };
     std::vector<PartBounds> stretchBounds(shares);
-    ShareOut(shares, [&](std::size_t share) {
+    Threads::ShareOut(shares, [&](std::size_t share) {
         const Stretch stretch = StretchOf(share, shares, count);
         stretchBounds[share] = BoundsOfParts(stretch.last - stretch.first,
                                              [&](std::size_t k) { return byteOf(stretch.first + k); });
@@ -318,7 +291,7 @@ KeyList SortedKeys(const SymbolList& records) {
         }
     }
     KeyList keys(count + (shares > 1 ? count : LargestPart(bounds)));
-    ShareOut(shares, [&](std::size_t share) {
+    Threads::ShareOut(shares, [&](std::size_t share) {
         const Stretch stretch = StretchOf(share, shares, count);
         DistributeIntoParts(
             stretchStarts[share], stretch.last - stretch.first, [&](std::size_t k) { return byteOf(stretch.first + k); },

@@ -2,6 +2,11 @@
 // each 4 KiB page of them costs a fault. Such blocks are mapped on 2 MiB boundaries and offered
 // to the kernel for huge pages (its transparent huge pages may be enabled only where asked for),
 // so that a fault brings in 2 MiB at a time. Smaller blocks come from the C++ heap.
+//
+// The kernel clears a page at its first touch, in the thread that touches it, and clearing fresh
+// pages can cost more than filling them: on the benchmark's virtual machine, 128 MiB of them took
+// 100 to 200 ms on one thread, as long as reading the whole file into them. So a large block's
+// pages are touched by several threads at once as soon as it is mapped.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +14,7 @@
 #include <new>
 
 #include "../native.h"
+#include "../threads.h"
 
 namespace Native {
 namespace {
@@ -18,10 +24,26 @@ constexpr std::size_t kSmallestMapped = 2 * kHugePage;
 
 bool IsMapped(std::size_t bytes) { return bytes >= kSmallestMapped; }
 
-// The system unmaps whole pages only, from a page boundary.
-std::size_t WholePages(std::size_t bytes) {
+std::size_t PageSize() {
     static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
+    return page;
+}
+
+// The system unmaps whole pages only, from a page boundary.
+std::size_t WholePages(std::size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
+
+// A thread for every 16 MiB, at most eight.
+constexpr std::size_t kTouchedByOneThread = std::size_t{16} << 20;
+constexpr std::size_t kMostTouchingThreads = 8;
+
+// length is a whole number of pages.
+void TouchEveryPage(unsigned char* start, std::size_t length) {
+    const std::size_t pages = length / PageSize();
+    const std::size_t shares = std::min(length / kTouchedByOneThread + 1, Threads::Available(kMostTouchingThreads));
+    Threads::ShareOut(shares, [=](std::size_t share) {
+        const Threads::Stretch stretch = Threads::StretchOf(share, shares, pages);
+        for (std::size_t page = stretch.first; page < stretch.last; ++page) start[page * PageSize()] = 0;
+    });
 }
 
 void UnmapIfAny(unsigned char* start, std::size_t length) {
@@ -42,6 +64,7 @@ void* MapOnHugePages(std::size_t bytes) {
     UnmapIfAny(start, lead);
     UnmapIfAny(start + lead + length, kHugePage - lead);
     ::madvise(start + lead, length, MADV_HUGEPAGE);
+    TouchEveryPage(start + lead, length);
     return start + lead;
 }
 
