@@ -1,6 +1,9 @@
 #include "trace.h"
 
-#include <initializer_list>
+#include <charconv>
+#include <iterator>
+#include <limits>
+#include <string>
 #include <string_view>
 
 #include "symbol_name.h"
@@ -21,31 +24,36 @@ constexpr char kOrderingRule[] = "+---+------------+---+---+------------+---+---
 
 void Line(std::string_view text) { Utils::Console::WriteLine(text); }
 
-// A value wider than its column widens the row rather than being cut.
-std::string RightAligned(std::string_view text, std::size_t width) {
-    std::string cell(text.size() < width ? width - text.size() : 0, ' ');
-    cell.append(text);
-    return cell;
-}
+// A table row: "|" before every cell and after the last, each cell right-aligned in its column; a
+// value wider than its column widens the row rather than being cut. A long trace writes hundreds
+// of thousands of rows, so one row's memory serves them all.
+class TableRow {
+public:
+    TableRow() { text_.assign(1, '|'); }
 
-std::string NumberCell(std::uint32_t value) { return RightAligned(std::to_string(value), kNumberWidth); }
-
-std::string NameCell(const SymbolRecord& record) { return RightAligned(SymbolName(record), kNameWidth); }
-
-// The raw byte, whatever it is: the NUL that ends a name shows as the byte 0x00.
-std::string ByteCell(const SymbolRecord& record, std::uint32_t bytePosition) {
-    return RightAligned(std::string(1, NameByte(record, bytePosition)), kNumberWidth);
-}
-
-// "|" before every cell and after the last.
-std::string TableRow(std::initializer_list<std::string> cells) {
-    std::string row = "|";
-    for (const std::string& cell : cells) {
-        row += cell;
-        row += '|';
+    TableRow& Cell(std::string_view text, std::size_t width) {
+        if (text.size() < width) text_.append(width - text.size(), ' ');
+        text_.append(text);
+        text_.push_back('|');
+        return *this;
     }
-    return row;
-}
+    TableRow& Number(std::uint32_t value) {
+        char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
+        const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        return Cell({digits, static_cast<std::size_t>(end - digits)}, kNumberWidth);
+    }
+    TableRow& Name(const SymbolRecord& record) { return Cell(SymbolName(record), kNameWidth); }
+    // The raw byte, whatever it is: the NUL that ends a name shows as the byte 0x00.
+    TableRow& Byte(const SymbolRecord& record, std::uint32_t bytePosition) {
+        const char byte = NameByte(record, bytePosition);
+        return Cell({&byte, 1}, kNumberWidth);
+    }
+
+    void Write() const { Line(text_); }
+
+private:
+    static inline std::string text_;
+};
 
 }  // namespace
 
@@ -81,7 +89,7 @@ void InstrumentTableHead() {
 }
 
 void InstrumentRow(std::uint32_t index, const SymbolRecord& record) {
-    Line(TableRow({NumberCell(index), NameCell(record)}));
+    TableRow().Number(index).Name(record).Write();
 }
 
 void InstrumentTableFoot() {
@@ -99,8 +107,15 @@ void StepHeader() {
 
 void ComparisonRow(std::uint32_t step, const SymbolRecord& candidate, std::uint32_t position,
                    const SymbolRecord& other, std::uint32_t bytePosition) {
-    Line(TableRow({NumberCell(step), NameCell(candidate), ByteCell(candidate, bytePosition), NumberCell(position),
-                   NameCell(other), ByteCell(other, bytePosition), NumberCell(bytePosition)}));
+    TableRow()
+        .Number(step)
+        .Name(candidate)
+        .Byte(candidate, bytePosition)
+        .Number(position)
+        .Name(other)
+        .Byte(other, bytePosition)
+        .Number(bytePosition)
+        .Write();
 }
 
 void OrderingTableFoot() {
