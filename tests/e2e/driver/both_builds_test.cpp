@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Words{"TraceInTheHistoryFolder", {"DEBUG"}, "history"},
                     Words{"TraceOfOneServer", {"Debug", "<folder>"}, "history/Alfa-Demo"},
                     Words{"PlainInTheTerminalFolder", {}, ""}),
-    [](const testing::TestParamInfo<Words>& tested) { return std::string(tested.param.name); });
+    CaseName<Words>);
 
 // Trees whose names Linux and Windows treat differently: Cyrillic folders, letter case, the order
 // of a listing, characters that code page 1251 or a Windows name cannot hold, paths at the
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
                                          Tree{"HistoryListingOf261Bytes", HistoryListingOf261Bytes, false},
                                          Tree{"HistoryListingOf262Bytes", HistoryListingOf262Bytes, false},
                                          Tree{"CurrentFolderOf259Bytes", CurrentFolderOf259Bytes, false}),
-                         [](const testing::TestParamInfo<Tree>& tested) { return std::string(tested.param.name); });
+                         CaseName<Tree>);
 
 }  // namespace
 }  // namespace EndToEnd

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamTest,
                                          ClosedStream{"OutputTrace", STDOUT_FILENO, true},
                                          ClosedStream{"ErrorsPlain", STDERR_FILENO, false},
                                          ClosedStream{"ErrorsTrace", STDERR_FILENO, true}),
-                         [](const testing::TestParamInfo<ClosedStream>& tested) { return std::string(tested.param.name); });
+                         CaseName<ClosedStream>);
 
 }  // namespace
 }  // namespace EndToEnd

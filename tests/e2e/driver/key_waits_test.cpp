@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, EndingAtAWaitTest,
     testing::Values(Ending{"CtrlC", "\x03", 0, SIGINT}, Ending{"Kill", "", SIGTERM, SIGTERM},
                     Ending{"Hangup", "", SIGHUP, SIGHUP}),
-    [](const testing::TestParamInfo<Ending>& tested) { return std::string(tested.param.name); });
+    CaseName<Ending>);
 
 }  // namespace
 }  // namespace EndToEnd

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& to, const fs::path& from) { fs::create_directory_symlink(to, from); }},
         FollowedLink{"HardLinkToAFileOfAnotherName", "copy.bin", "copy.bin", "symbols.sel",
                      [](const fs::path& to, const fs::path& from) { fs::create_hard_link(to, from); }}),
-    [](const testing::TestParamInfo<FollowedLink>& tested) { return std::string(tested.param.name); });
+    CaseName<FollowedLink>);
 
 // ---- Another program writes the file while the run sorts it -------------------------------------
 
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Change{"RewrittenWithTwoNewRecords", SymbolFile({"NEWB", "NEWA"}, "HEAD"), false},
                     // Of the same size: only the time of the last write tells.
                     Change{"RewrittenWithOtherRecordsOfTheSameSize", ManyRecords("NEW"), false}),
-    [](const testing::TestParamInfo<Change>& tested) { return std::string(tested.param.name); });
+    CaseName<Change>);
 
 }  // namespace
 }  // namespace EndToEnd

@@ -12,11 +12,6 @@ namespace {
 
 using RunTest = TerminalTest;
 
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& tested) {
-    return tested.param.name;
-}
-
 TEST_F(RunTest, TraceRunSortsEveryServerFileAndShowsEachStep) {
     MakeSymbolFile(Server("Broker-Demo"), ThreeRecords());
     std::filesystem::create_directories(Server("Broker-Live"));

@@ -12,6 +12,12 @@
 
 namespace EndToEnd {
 
+// The name of a test case of a parameter table whose rows carry their name.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& tested) {
+    return tested.param.name;
+}
+
 class TerminalTest : public testing::Test {
 protected:
     std::filesystem::path Scratch() const { return scratch_.Root(); }
