@@ -240,17 +240,12 @@ std::size_t ThreadsFor(std::size_t count) { return count < kThreadedFrom ? 1 : T
 using Threads::Stretch;
 using Threads::StretchOf;
 
-// The parts of the first pass sorted, with the room behind the count keys: one thread moves every
-// part through the room's front, several threads move each part through its own stretch of it.
+// The parts of the first pass sorted, the largest first, each taken whole by the next free thread,
+// with the room behind the count keys: one thread moves every part through the room's front,
+// several threads move each part through its own stretch of it.
 void SortParts(KeyList& keys, const PartBounds& bounds, std::size_t count, std::size_t shares,
                const SymbolRecord* records) {
     SortKey* const room = keys.data() + count;
-    if (shares == 1) {
-        ForEachPart(bounds, [&](std::size_t start, std::size_t length) {
-            SortRun({keys.data() + start, room, length, false}, records);
-        });
-        return;
-    }
     std::vector<Stretch> parts;
     ForEachPart(bounds, [&](std::size_t start, std::size_t length) { parts.push_back({start, start + length}); });
     std::sort(parts.begin(), parts.end(),
@@ -259,7 +254,8 @@ void SortParts(KeyList& keys, const PartBounds& bounds, std::size_t count, std::
     Threads::ShareOut(shares, [&](std::size_t) {
         for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
             const Stretch part = parts[taken];
-            SortRun({keys.data() + part.first, room + part.first, part.last - part.first, false}, records);
+            SortKey* const partRoom = shares == 1 ? room : room + part.first;
+            SortRun({keys.data() + part.first, partRoom, part.last - part.first, false}, records);
         }
     });
 }
