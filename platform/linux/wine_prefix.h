@@ -1,0 +1,23 @@
+// Wine prefixes as the Linux program meets them: a terminal under Wine keeps its installation and
+// data folders inside one, and speaks of them by drive letters (C:\Program Files (x86)\...) that
+// only the prefix gives a meaning. Wine maps each drive through a link in the prefix's dosdevices
+// folder (c: -> ../drive_c, z: -> /).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Linux {
+
+// The nearest folder at or above a file system path that holds drive_c, as Wine's prefixes do.
+std::optional<std::string> PrefixHolding(const std::string& fileSystemPath);
+
+// The file system path that a Windows path with a drive letter (C:\a\b, c:/a/b) names inside a
+// prefix: the drive's folder as the prefix's dosdevices link gives it (drive_c for C: when the
+// link is missing), then the names as they stand. No value for a path without a drive letter or a
+// drive the prefix does not have. The path's names are file system bytes (UTF-8), and their
+// letter case is left to the lookup that follows.
+std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::string_view windowsPath);
+
+}  // namespace Linux
