@@ -20,8 +20,7 @@ constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
 // Built like the file object's texts: the function, what it could not learn of which file, and
 // the system's error.
 std::string CallFailureText(const char* function, const char* what, const std::string& path, DWORD error) {
-    return std::string("\nОшибка в функции \"") + function + "()\".\n" + what + "\n" + path +
-           Utils::SystemErrorText(error);
+    return Utils::FailureText(std::string("Ошибка в функции \"") + function + "()\".", {what, path}, error);
 }
 
 // In the system's long form, \\?\ and the path.

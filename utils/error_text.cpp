@@ -27,4 +27,15 @@ std::string SystemErrorText(std::uint32_t code) {
 
 std::string LastErrorText() { return SystemErrorText(Sys::GetLastError()); }
 
+std::string FailureText(std::string_view heading, std::initializer_list<std::string_view> lines,
+                        std::uint32_t error) {
+    std::string text = "\n";
+    text += heading;
+    for (const std::string_view line : lines) {
+        text += "\n";
+        text += line;
+    }
+    return text + SystemErrorText(error);
+}
+
 }  // namespace Utils

@@ -70,9 +70,10 @@ HANDLE FileHdd::PrimeCreate(const std::string& path, std::uint32_t disposition) 
     if (file != INVALID_HANDLE_VALUE && file != nullptr) return file;
     const DWORD error = Sys::GetLastError();
     if (error == 0) return nullptr;
-    throw "\nОшибка в методе \"Utils::FileHdd::PrimeCreate()\".\nНе открыт файл:\n" + path +
-        "\nВыполняемые действия с файлом: " + DispositionName(disposition) + "\n" +
-        SystemErrorText(error) + "\n";
+    // The program's contract: this text alone ends with a line feed after the system error text.
+    throw FailureText("Ошибка в методе \"Utils::FileHdd::PrimeCreate()\".",
+                      {"Не открыт файл:", path, "Выполняемые действия с файлом: " + DispositionName(disposition), ""},
+                      error) + "\n";
 }
 
 std::string FileHdd::DispositionName(std::uint32_t disposition) {
@@ -147,8 +148,9 @@ void FileHdd::Close(HANDLE handle) {
         return;
     }
     const DWORD error = Sys::GetLastError();
-    const std::string text = "\nОшибка в методе \"Utils::FileHdd::Close()\".\nНе закрыт файл:\n\"" + Path +
-                             "\"\nСистемный дескриптор: " + HandleDigits(handle) + SystemErrorText(error);
+    const std::string text =
+        FailureText("Ошибка в методе \"Utils::FileHdd::Close()\".",
+                    {"Не закрыт файл:", "\"" + Path + "\"", "Системный дескриптор: " + HandleDigits(handle)}, error);
     Console::WriteLine(text);
     throw text;
 }
@@ -186,7 +188,7 @@ void FileHdd::DerivePathParts() {
 // The failure text is complete, and the last error read, before the file is closed.
 std::string FileHdd::WorkerFailureText(const std::string& header, const std::string& what,
                                        std::uint32_t error) const {
-    return "\n" + header + "\n" + what + "\n" + Path + SystemErrorText(error);
+    return FailureText(header, {what, Path}, error);
 }
 
 // A failed close throws its own text in place of text.

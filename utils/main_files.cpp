@@ -11,9 +11,8 @@ namespace Utils::MainFiles {
 namespace {
 
 std::string NoSearchText(std::uint32_t error) {
-    return "\nОшибка в методе \"Utils::MainFiles::GetList()\".\n"
-           "Не получен системный дескриптор поиска.\n" +
-           SystemErrorText(error);
+    return FailureText("Ошибка в методе \"Utils::MainFiles::GetList()\".",
+                       {"Не получен системный дескриптор поиска.", ""}, error);
 }
 
 // A search on a name without wildcards finds just the object named, never what it holds.

@@ -1,10 +1,6 @@
 #include "errors.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-
-#include "path_map.h"
 
 namespace {
 
@@ -15,7 +11,7 @@ struct ErrnoRow {
     DWORD code;
 };
 
-// ENOENT is absent: on a path it means 2 or 3 (MissingEntryError), without one a missing folder.
+// ENOENT is absent: on a path it means 2 or 3 (path_errors.h), without one a missing folder.
 constexpr ErrnoRow errnoRows[] = {
     {ENOTDIR, ERROR_PATH_NOT_FOUND},
     {EACCES, ERROR_ACCESS_DENIED},
@@ -51,15 +47,5 @@ DWORD ErrorFromErrno(int error) {
 }
 
 void SetLastErrorFromErrno() { ::SetLastError(ErrorFromErrno(errno)); }
-
-void SetLastErrorFromErrno(const std::string& fileSystemPath) {
-    ::SetLastError(errno == ENOENT ? MissingEntryError(fileSystemPath) : ErrorFromErrno(errno));
-}
-
-DWORD MissingEntryError(const std::string& fileSystemPath) {
-    struct stat parent {};
-    const bool parentIsFolder = ::stat(FolderOf(fileSystemPath).c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
-    return parentIsFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-}
 
 }  // namespace Linux

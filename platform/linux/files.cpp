@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "file_handles.h"
 #include "file_times.h"
+#include "path_errors.h"
 #include "path_map.h"
 #include "share_modes.h"
 #include "win32_api.h"

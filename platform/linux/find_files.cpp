@@ -19,6 +19,7 @@
 #include "errors.h"
 #include "file_names.h"
 #include "file_times.h"
+#include "path_errors.h"
 #include "path_map.h"
 #include "transcode.h"
 #include "win32_api.h"
