@@ -79,6 +79,7 @@ void FileSize(std::uint32_t size) {
     Line("Размер файла \"symbols.sel\": " + std::to_string(size) + " байт.");
 }
 
+// The program's contract: "инструментов" whatever the number.
 void RecordCount(std::uint32_t count) {
     Line("В файле \"symbols.sel\" зарегистрировано " + std::to_string(count) + " инструментов.");
 }
