@@ -17,6 +17,7 @@ char noServerFolders[] = "Отсутствуют каталоги серверо
 void WriteStartFolderLines(const std::string& startFolder) {
     Utils::Console::WriteLine("Путь к текущему каталогу:");
     Utils::Console::WriteLine("\"" + startFolder + "\"");
+    // The program's contract: "Контроллируем" is spelled so, as the program has always written it.
     Utils::Console::WriteLine("Контроллируем наличие файла \"symbols.sel\" в текущем каталоге.");
 }
 

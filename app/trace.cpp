@@ -26,25 +26,28 @@ void Line(std::string_view text) { Utils::Console::WriteLine(text); }
 
 // A table row: "|" before every cell and after the last, each cell right-aligned in its column; a
 // value wider than its column widens the row rather than being cut. A long trace writes hundreds
-// of thousands of rows, so one row's memory serves them all.
-class TableRow {
+// of thousands of rows, so every row is built in one buffer that all of them share: a row is begun,
+// filled and written before the next one is begun, and is never kept or copied.
+class SharedBufferRow {
 public:
-    TableRow() { text_.assign(1, '|'); }
+    SharedBufferRow() { text_.assign(1, '|'); }
+    SharedBufferRow(const SharedBufferRow&) = delete;
+    SharedBufferRow& operator=(const SharedBufferRow&) = delete;
 
-    TableRow& Cell(std::string_view text, std::size_t width) {
+    SharedBufferRow& Cell(std::string_view text, std::size_t width) {
         if (text.size() < width) text_.append(width - text.size(), ' ');
         text_.append(text);
         text_.push_back('|');
         return *this;
     }
-    TableRow& Number(std::uint32_t value) {
+    SharedBufferRow& Number(std::uint32_t value) {
         char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
         const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
         return Cell({digits, static_cast<std::size_t>(end - digits)}, kNumberWidth);
     }
-    TableRow& Name(const SymbolRecord& record) { return Cell(SymbolName(record), kNameWidth); }
+    SharedBufferRow& Name(const SymbolRecord& record) { return Cell(SymbolName(record), kNameWidth); }
     // The raw byte, whatever it is: the NUL that ends a name shows as the byte 0x00.
-    TableRow& Byte(const SymbolRecord& record, std::uint32_t bytePosition) {
+    SharedBufferRow& Byte(const SymbolRecord& record, std::uint32_t bytePosition) {
         const char byte = NameByte(record, bytePosition);
         return Cell({&byte, 1}, kNumberWidth);
     }
@@ -52,7 +55,7 @@ public:
     void Write() const { Line(text_); }
 
 private:
-    static inline std::string text_;
+    static inline std::string text_;  // shared by every row
 };
 
 }  // namespace
@@ -76,6 +79,7 @@ void FileSize(std::uint32_t size) {
     Line("Размер файла \"symbols.sel\": " + std::to_string(size) + " байт.");
 }
 
+// The program's contract: "инструментов" whatever the number.
 void RecordCount(std::uint32_t count) {
     Line("В файле \"symbols.sel\" зарегистрировано " + std::to_string(count) + " инструментов.");
 }
@@ -89,7 +93,7 @@ void InstrumentTableHead() {
 }
 
 void InstrumentRow(std::uint32_t index, const SymbolRecord& record) {
-    TableRow().Number(index).Name(record).Write();
+    SharedBufferRow().Number(index).Name(record).Write();
 }
 
 void InstrumentTableFoot() {
@@ -107,7 +111,7 @@ void StepHeader() {
 
 void ComparisonRow(std::uint32_t step, const SymbolRecord& candidate, std::uint32_t position,
                    const SymbolRecord& other, std::uint32_t bytePosition) {
-    TableRow()
+    SharedBufferRow()
         .Number(step)
         .Name(candidate)
         .Byte(candidate, bytePosition)

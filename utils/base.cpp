@@ -7,11 +7,12 @@
 namespace Utils {
 namespace {
 
-// Thrown as a plain character pointer, which main catches as char*.
+// The program's contract: thrown as a plain (non-constant) character pointer, which main catches as char*.
 char negativeCountText[] =
     "Ошибка в методе \"Utils::Base::Release()\".\nОтрицательное значение счётчика указателей.";
 
 // The base hooks explain what a class compared by a smart pointer has to provide.
+// The program's contract: "Этт метод" is spelled so, as the library has always written it.
 std::string UndefinedComparisonText(const char* condition, const char* method) {
     return std::string("Этт метод позволяет сравнивать объекты по условию \"") + condition +
            "\" внутри класса умного указателя.\n"

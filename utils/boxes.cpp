@@ -23,6 +23,7 @@ void ShowErrorBox(const std::string& caption, const std::string& message) {
     ShowBox(caption, message, kErrorBoxStyle);
 }
 
+// The program's contract: the constant text reaches the box through a text stream.
 void ShowErrorBox(const std::string& caption, const char* message) {
     std::ostringstream stream;
     stream << message;

@@ -13,7 +13,7 @@
 namespace Utils {
 namespace {
 
-// Thrown as a plain character pointer, which main catches as char*.
+// The program's contract: thrown as a plain (non-constant) character pointer, which main catches as char*.
 char missingInitialiserText[] =
     "Метод \"Utils::FileHdd::Init()\".\n"
     "Не указаны путь к файлу и системный дескриптор файла.\n"
@@ -51,7 +51,9 @@ FileHdd::~FileHdd() {
     }
 }
 
+// The program's contract: the path is checked before the old file closes, the initialisers after the reset.
 void FileHdd::Init(std::string path, HANDLE handle, bool autoClose) {
+    // The program's contract: "не правильный" is spelled so.
     if (!path.empty() && !IsValidPath(path))
         throw "Ошибка в методе \"Utils::FileHdd::Init()\".\nУказан не правильный путь:\n" + path;
     CloseOwnHandle();
@@ -64,11 +66,13 @@ void FileHdd::Init(std::string path, HANDLE handle, bool autoClose) {
 }
 
 HANDLE FileHdd::PrimeCreate(const std::string& path, std::uint32_t disposition) {
+    // The program's contract, here and in every worker: the last error is cleared right before the call.
     Sys::SetLastError(0);
     HANDLE file = Sys::CreateFileA(path.c_str(), DesiredAccess, ShareMode, nullptr, disposition,
                                    FlagsAndAttributes, TemplateFile);
     if (file != INVALID_HANDLE_VALUE && file != nullptr) return file;
     const DWORD error = Sys::GetLastError();
+    // The program's contract: no recorded error is no report; the next worker's CheckHandle reports it.
     if (error == 0) return nullptr;
     // The program's contract: this text alone ends with a line feed after the system error text.
     throw FailureText("Ошибка в методе \"Utils::FileHdd::PrimeCreate()\".",
@@ -141,6 +145,7 @@ std::uint32_t FileHdd::Write(const void* buffer, std::uint32_t byteCount) {
 }
 
 void FileHdd::Close(HANDLE handle) {
+    // The program's contract: the last error is cleared even when there is no file to close.
     Sys::SetLastError(0);
     if (!handle) return;
     if (Sys::CloseHandle(handle)) {

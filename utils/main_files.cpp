@@ -37,7 +37,7 @@ void CollectFolders(const FolderSearch& search, FolderEntry& entry, FolderList& 
 std::uint32_t GetList(const std::string& pattern, FolderList& list) {
     list.clear();
     const std::string searched = StripTrailingBackslash(pattern);
-    Sys::SetLastError(0);
+    Sys::SetLastError(0);  // the program's contract: cleared right before the search starts
     FolderEntry entry{};
     const FolderSearch search(Sys::FindFirstFileA(searched.c_str(), &entry));
     if (!search.Started()) throw NoSearchText(Sys::GetLastError());

@@ -63,6 +63,7 @@ std::string GetCurrentFolder() {
 }
 
 PathKind GetPathKind(const std::string& path) {
+    // The program's contract: cleared, though a search that cannot start reports no text here.
     Sys::SetLastError(0);
     WIN32_FIND_DATAA entry{};
     const FolderSearch search(Sys::FindFirstFileA(StripTrailingBackslash(path).c_str(), &entry));

@@ -16,7 +16,7 @@ void CriticalSection::Enter() { Sys::EnterCriticalSection(&section_); }
 void CriticalSection::Leave() { Sys::LeaveCriticalSection(&section_); }
 
 void CriticalSection::Init() {
-    Sys::SetLastError(0);
+    Sys::SetLastError(0);  // the program's contract: cleared right before the call
     if (!Sys::InitializeCriticalSectionAndSpinCount(&section_, 1))
         throw "Ошибка в методе \"Utils::Sync::CriticalSection::Init()\"." + LastErrorText();
 }

@@ -10,13 +10,13 @@
 namespace {
 
 // A Windows current folder leaves room for a backslash and a name of one character within
-// MAX_PATH. Wine cannot start a program in a longer one and starts it in the Windows folder.
+// MAX_PATH. Wine 8.0: a program cannot start in a longer one and starts in the Windows folder.
 constexpr std::size_t kLongestCurrentFolder = MAX_PATH - 2;
 constexpr const char* kWindowsFolder = "C:\\windows";
 
 }  // namespace
 
-// The current folder as Wine shows it to a Windows program: Z: and the absolute path.
+// The current folder as a Windows program sees it. Wine 8.0: Z: and the absolute path.
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);

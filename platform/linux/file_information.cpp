@@ -1,6 +1,6 @@
 // What is known of an open file, by its handle: its status, and the path it really has. The
 // descriptor knows the file itself, not the name it was opened by, so a file opened through a
-// symbolic link tells its target's path, as under Wine.
+// symbolic link tells its target's path. Wine 8.0: the same.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// How Windows, as Wine presents it, compares file names: in UTF-16, without regard to letter
+// How Windows, as Wine 8.0 presents it, compares file names: in UTF-16, without regard to letter
 // case. Names are equal when their upper-case forms are; a listing stands in the order of the
 // upper-case forms, names that differ only in case in the order of their own code units.
 #pragma once

@@ -1,7 +1,7 @@
 // Folder search. The listing is taken whole when the search starts, so a search is a snapshot
-// that later changes to the folder do not disturb, and its order is the one Wine gives: "." and
-// ".." first, as Windows yields them, then the names without regard to letter case
-// (file_names.h). Names reach the program in code page 1251 (path_map.h).
+// that later changes to the folder do not disturb. Wine 8.0 gives the order: "." and ".." first,
+// as Windows yields them, then the names without regard to letter case (file_names.h). Names
+// reach the program in code page 1251 (path_map.h).
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -67,7 +67,7 @@ bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std
 
 DWORD AttributesOf(const struct stat& status, std::string_view name) {
     DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    // Dot files are hidden, as Wine shows them.
+    // Wine 8.0: dot files are hidden.
     if (name.front() == '.' && !Linux::IsDotName(name)) attributes |= FILE_ATTRIBUTE_HIDDEN;
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }

@@ -30,7 +30,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 std::string Utf8FromCp1251(std::string_view bytes) { return Utf8FromUtf16(Utf16FromCp1251(bytes)); }
 
 // Windows drops the trailing dots and spaces of a path's last name and one trailing dot of a
-// folder's name (under Wine history\Demo.\symbols.sel is history/Demo/symbols.sel, and a
+// folder's name (Wine 8.0: history\Demo.\symbols.sel is history/Demo/symbols.sel, and a
 // folder "..." on the way is ".."; FolderOfLastName refuses that). A pattern keeps its dots, and
 // a last name of nothing but dots and spaces stays as it is.
 std::string Trimmed(std::string name, bool last) {

@@ -1,10 +1,10 @@
 // Where the program's paths meet the Linux file system. The layer presents the file system the
-// way Wine presents it to a Windows program whose code page is 1251: drive Z: is the Linux
+// way Wine 8.0 presents it to a Windows program whose code page is 1251: drive Z: is the Linux
 // root, names on disk are UTF-8 and reach the program as code page 1251 bytes, a path is taken
 // apart and put together by Windows' rules, and each name in it is found without regard to
 // letter case. These are the only places where program paths become file system paths and back.
-// Names are taken as UTF-8 whatever the locale says, as Linux systems and Wine keep them; a byte
-// that begins no UTF-8 character reaches the program as '?', and such a name cannot be found.
+// Names are taken as UTF-8 whatever the locale says, as Linux systems and Wine 8.0 keep them; a
+// byte that begins no UTF-8 character reaches the program as '?', and such a name cannot be found.
 #pragma once
 
 #include <dirent.h>

@@ -13,7 +13,7 @@ namespace Linux {
 namespace {
 
 // The characters of code page 1251's bytes 0x80 to 0xBF. 0x98, which the code page leaves
-// undefined, stands for U+0098, as in Wine's table, so that every byte has a character and
+// undefined, stands for U+0098, as in Wine 8.0's table, so that every byte has a character and
 // comes back unchanged. A table of our own rather than the C library's converter, which a
 // statically linked program could only load from the shared libraries it was meant to do without.
 constexpr std::array<char16_t, 64> kUpperHalf = {
@@ -41,8 +41,8 @@ struct ByteOfCharacter {
     unsigned char byte;
 };
 
-// The letters Wine puts for Latin letters with marks from U+00C0 on, as it converts them to code
-// page 1251 (measured there); '?' where it has none.
+// Wine 8.0: the letters it puts for Latin letters with marks from U+00C0 on, as it converts them
+// to code page 1251 (measured there); '?' where it has none.
 constexpr std::string_view kLatinLetters =
     "AAAAAA?CEEEEIIII?NOOOOO?OUUUUY??aaaaaa?ceeeeiiii?nooooo?ouuuuy?y"
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiI???JjKk?LlLlLl?"
@@ -50,11 +50,11 @@ constexpr std::string_view kLatinLetters =
     "b??????????????????????I??l????OOo?????????t??TUu???????????????"
     "?????????????AaIiOoUuUuUuUuUu?Aa????GgGgKkOoOo??j";
 constexpr char16_t kFirstLatinLetter = 0x00C0;
-// Full-width forms of the printable ASCII characters, which Wine gives as those characters.
+// Full-width forms of the printable ASCII characters. Wine 8.0: it gives them as those characters.
 constexpr char16_t kFirstFullWidth = 0xFF01;
 constexpr char16_t kLastFullWidth = 0xFF5E;
 constexpr char16_t kFullWidthOffset = 0xFEE0;
-// The bytes Wine puts for arrows, box-drawing pieces and a few symbols, by character.
+// Wine 8.0: the bytes it puts for arrows, box-drawing pieces and a few symbols, by character.
 constexpr ByteOfCharacter kSymbolBytes[] = {
     {0x203C, 0x21}, {0x2190, 0x3C}, {0x2191, 0x5E}, {0x2192, 0x3E}, {0x2193, 0x76}, {0x2194, 0x2D}, {0x2195, 0xA6},
     {0x21A8, 0xA6}, {0x2219, 0x95}, {0x221A, 0x76}, {0x221F, 0x4C}, {0x2302, 0xA6}, {0x2500, 0x2D}, {0x2502, 0xA6},

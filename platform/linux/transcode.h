@@ -8,7 +8,7 @@
 namespace Linux {
 
 // Code page 1251 bytes as UTF-16, and back. A character the code page lacks becomes the byte
-// that Wine gives it: the letter it is based on for Latin letters with marks (é is e) and for
+// that Wine 8.0 gives it: the letter it is based on for Latin letters with marks (é is e) and for
 // full-width forms, '?' for all else; each half of a surrogate pair is one '?'.
 std::u16string Utf16FromCp1251(std::string_view bytes);
 std::string Cp1251FromUtf16(std::u16string_view text);

@@ -20,7 +20,7 @@ bool HasDriveLetter(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-// Wine names the links in lower case (dosdevices/c:).
+// Wine 8.0: the links are named in lower case (dosdevices/c:).
 std::optional<std::string> DriveFolder(const std::string& prefix, char letter) {
     const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     std::error_code error;

@@ -1,7 +1,7 @@
 // Wine prefixes as the Linux program meets them: a terminal under Wine keeps its installation and
 // data folders inside one, and speaks of them by drive letters (C:\Program Files (x86)\...) that
-// only the prefix gives a meaning. Wine maps each drive through a link in the prefix's dosdevices
-// folder (c: -> ../drive_c, z: -> /).
+// only the prefix gives a meaning. Wine 8.0 maps each drive through a link in the prefix's
+// dosdevices folder (c: -> ../drive_c, z: -> /).
 #pragma once
 
 #include <optional>

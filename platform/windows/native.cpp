@@ -10,8 +10,8 @@
 
 namespace {
 
-// Wine hands a Windows program the name of a Unix folder as it stands, and a Unix name may hold a
-// backslash (or a full-width slash, which Wine turns into a plain one): a folder named
+// Wine 8.0 hands a Windows program the name of a Unix folder as it stands, and a Unix name may hold
+// a backslash (or a full-width slash, which Wine turns into a plain one): a folder named
 // ..\..\victim in the terminal's history would lead the program out of the terminal to rewrite
 // a file it never listed. No Windows name holds either byte, so both are shown as '?', as Wine
 // shows a character the code page lacks; a path through such a name is then refused (error 123)
@@ -27,7 +27,7 @@ void MakeNameWindowsCanHold(WIN32_FIND_DATAA& entry) {
 namespace Native {
 
 // The runtime turns the program's bytes into characters for a console by its own locale, not by
-// the console's code page: Wine's console, in the C locale, shows code page 1251 as Latin-1.
+// the console's code page. Wine 8.0: its console, in the C locale, shows code page 1251 as Latin-1.
 // Redirected output is written as raw bytes whatever the locale.
 BOOL WINAPI SetConsoleOutputCP(UINT codePage) {
     const BOOL set = ::SetConsoleOutputCP(codePage);
