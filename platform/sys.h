@@ -2,6 +2,17 @@
 // the system only through these functions; each one reports to the fault injector (fault.h)
 // and then calls the entry of the table below, which holds the real function by default.
 // Tests may swap table entries (message boxes, key reads) the way SQLite swaps aSyscall[].
+//
+// A new system call touches seven places (HACKING.md, "Adding a system call"):
+//   1. its entry in Sys::Calls below, of the call's exact Win32 type;
+//   2. its wrapper's declaration below, with the Win32 name and parameters;
+//   3. the real function in Real() in sys.cpp, at the same place as in Sys::Calls;
+//   4. the wrapper's body in sys.cpp: Injected(Fault::Call::...) fails it as the system would,
+//      else it calls through Table();
+//   5. its value in Fault::Call (fault.h), before Count;
+//   6. its declaration in linux/win32_api.h, with the types and constants it needs;
+//   7. its Linux body, in the linux/ file of its concern, with Windows' results and error numbers.
+// Then the fault matrix (tests/unit/fault_matrix_test.cpp) must reach it, with its exact box text.
 #pragma once
 
 #include <cstddef>
