@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run.h"
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/fault.h"
 #include "platform/sys.h"
+#include "support/current_folder.h"
 #include "support/process_list.h"
 #include "support/recorder.h"
+#include "support/rewrite_check.h"
+#include "support/symbol_records.h"
+#include "support/temp_tree.h"
 #include "support/thrown.h"
 
 namespace {
@@ -122,6 +129,80 @@ TEST(RunningTerminal, LeavesNoHandleOpen) {
     EXPECT_EQ(Sys::OpenFiles(), before);
     EXPECT_EQ(Checked({kOtherTerminal}), "");
     EXPECT_EQ(Sys::OpenFiles(), before);
+}
+
+// ---- In a whole run ------------------------------------------------------------------------------
+
+const Testing::Box kClosingNotice{"Сортировка закончена.", "Quovalinder", 0x52040};
+
+Testing::Box ErrorBox(const std::string& text) { return {text, "Quovalinder.exe", 0x52010}; }
+
+// A portable installation: history beside terminal.exe, its server folder holding a list.
+class PortableRun : public testing::Test {
+protected:
+    PortableRun() {
+        Testing::MakeSymbolFile(tree_, "MetaTrader 4\\history\\Broker", kBytes);
+        tree_.MakeFile("MetaTrader 4\\terminal.exe", "");
+    }
+
+    Testing::SystemRecord Run(const std::vector<ListedProcess>& processes, const char* mode) {
+        const Testing::ProcessList list(processes);
+        const Testing::CurrentFolderGuard inInstallation(tree_.Native("MetaTrader 4"));
+        const Testing::SystemRecorder recorder;
+        std::string program = "quovalinder";
+        std::string word = mode;
+        char* argv[] = {program.data(), word.data(), nullptr};
+        EXPECT_EQ(RunProgram(2, argv), 0);
+        output_ = recorder.Output();
+        return recorder.Record();
+    }
+
+    std::string Installation() const { return tree_.Path("MetaTrader 4"); }
+    std::string File() const { return tree_.ReadFile("MetaTrader 4\\history\\Broker\\symbols.sel"); }
+    ListedProcess Terminal() const { return {"terminal.exe", tree_.Path("MetaTrader 4\\terminal.exe")}; }
+
+    const std::string kBytes = Testing::SymbolFileBytes(Testing::MakeRecords({"USDJPY", "EURUSD", "AUDCAD"}));
+    Testing::TempTree tree_;
+    std::string output_;
+};
+
+TEST_F(PortableRun, WhileTheTerminalRunsNothingIsWritten) {
+    const Testing::SystemRecord record = Run({kServices, Terminal()}, "plain");
+    EXPECT_EQ(record.boxes, std::vector<Testing::Box>{ErrorBox(Refusal(Installation()))});
+    EXPECT_EQ(File(), kBytes);
+}
+
+// The refusal comes before the first server folder's header, and the END banner after it.
+TEST_F(PortableRun, TraceShowsTheRefusalBeforeAnyServerFolder) {
+    Run({Terminal()}, "debug");
+    const std::string refusal = "Терминал МТ4 запущен из каталога:\n\"" + Installation() + "\"\n";
+    EXPECT_NE(output_.find("МТ4.\n" + refusal + "==== END"), std::string::npos) << output_;
+    EXPECT_EQ(File(), kBytes);
+}
+
+TEST_F(PortableRun, WithTheTerminalClosedTheListIsSorted) {
+    const Testing::SystemRecord record = Run({kServices, kOtherTerminal}, "plain");
+    EXPECT_EQ(record.boxes, std::vector<Testing::Box>{kClosingNotice});
+    EXPECT_EQ(File(), Testing::SortedFileBytes(kBytes));
+}
+
+TEST_F(PortableRun, WhenTheProcessesCannotBeListedTheListIsSorted) {
+    Fault::Arm({.call = Fault::Call::CreateToolhelp32Snapshot, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    const Testing::SystemRecord record = Run({Terminal()}, "plain");
+    Fault::Disarm();
+    EXPECT_TRUE(Fault::Fired());
+    EXPECT_EQ(record.boxes, std::vector<Testing::Box>{kClosingNotice});
+    EXPECT_EQ(File(), Testing::SortedFileBytes(kBytes));
+}
+
+// A terminal folder without terminal.exe beside its history is no installation to check.
+TEST_F(PortableRun, AHistoryWithoutTerminalExeListsNoProcesses) {
+    std::filesystem::remove(tree_.Native("MetaTrader 4\\terminal.exe"));
+    Fault::Arm({.call = Fault::Call::Any, .nth = UINT64_MAX});
+    Run({Terminal()}, "plain");
+    Fault::Disarm();
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 0u);
+    EXPECT_EQ(File(), Testing::SortedFileBytes(kBytes));
 }
 
 }  // namespace
