@@ -97,7 +97,8 @@ bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right) {
 
 bool NamesWindowsProgram(std::string_view word) {
     constexpr std::string_view kExtension = ".exe";
-    return word.size() > kExtension.size() && EqualIgnoringAsciiCase(word.substr(word.size() - kExtension.size()), kExtension);
+    return word.size() > kExtension.size() &&
+           EqualIgnoringAsciiCase(word.substr(word.size() - kExtension.size()), kExtension);
 }
 
 // The last name of a Windows or Unix path.
@@ -147,7 +148,8 @@ std::string Resolved(const std::string& path) {
 
 // The name a snapshot shows: the Windows program's, else the one the kernel keeps.
 std::string ShownName(DWORD processId, const std::vector<std::string>& commandLine) {
-    if (const std::optional<std::string_view> word = WindowsProgramWord(commandLine)) return ProgramName(LastName(*word));
+    if (const std::optional<std::string_view> word = WindowsProgramWord(commandLine))
+        return ProgramName(LastName(*word));
     std::string name = ReadWhole(ProcessFolder(processId) + "/comm").value_or("");
     if (name.ends_with('\n')) name.pop_back();
     return ProgramName(name);
@@ -200,8 +202,8 @@ Objects<Process>& Processes() {
 }
 
 std::optional<DWORD> ProcessIdOf(std::string_view name) {
-    if (name.empty() || name.size() > 10 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    const bool digits = std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (name.empty() || name.size() > 10 || !digits) return std::nullopt;
     const unsigned long long value = std::stoull(std::string(name));
     if (value > UINT32_MAX) return std::nullopt;
     return static_cast<DWORD>(value);
@@ -259,9 +261,14 @@ std::optional<std::string_view> WindowsProgramWord(const std::vector<std::string
 }
 
 std::optional<std::string> WinePrefixOf(const std::vector<std::string>& environment) {
-    if (std::optional<std::string> prefix = Variable(environment, "WINEPREFIX")) return prefix;
-    if (const std::optional<std::string> home = Variable(environment, "HOME")) return Child(*home, ".wine");
-    return std::nullopt;
+    // Wine starts only from a prefix given by an absolute path.
+    std::optional<std::string> prefix = Variable(environment, "WINEPREFIX");
+    if (!prefix) {
+        const std::optional<std::string> home = Variable(environment, "HOME");
+        if (home) prefix = Child(*home, ".wine");
+    }
+    if (!prefix || !prefix->starts_with('/')) return std::nullopt;
+    return prefix;
 }
 
 std::optional<std::string> ProgramFile(const ProcessFacts& process) {

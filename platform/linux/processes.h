@@ -18,10 +18,10 @@ namespace Linux {
 // What /proc tells of one process that its program path is made from. A part that could not be
 // read is missing.
 struct ProcessFacts {
-    std::vector<std::string> commandLine;                  // empty for a kernel thread
-    std::optional<std::vector<std::string>> environment;   // NAME=value
-    std::optional<std::string> currentFolder;
-    std::optional<std::string> executable;                 // the file the process executes
+    std::vector<std::string> commandLine{};                 // empty for a kernel thread
+    std::optional<std::vector<std::string>> environment{};  // NAME=value
+    std::optional<std::string> currentFolder{};
+    std::optional<std::string> executable{};                // the file the process executes
 };
 
 // The word of a command line that names a Windows program (a name ending in .exe): the first
@@ -29,7 +29,7 @@ struct ProcessFacts {
 std::optional<std::string_view> WindowsProgramWord(const std::vector<std::string>& commandLine);
 
 // The Wine prefix of a process: WINEPREFIX of its environment, else .wine in its HOME, as Wine
-// itself takes it.
+// itself takes it; none unless that is an absolute path.
 std::optional<std::string> WinePrefixOf(const std::vector<std::string>& environment);
 
 // The file system path of the program a process runs, with symbolic links resolved as the

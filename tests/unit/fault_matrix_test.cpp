@@ -229,7 +229,8 @@ private:
         Add(Fault::Call::Process32Next, "taking the other installation's terminal", goesOn);
         Add(Fault::Call::OpenProcess, "opening the other terminal", goesOn);
         Add(Fault::Call::QueryFullProcessImageNameA, "asking for the other terminal's program path", goesOn);
-        Add(Fault::Call::CloseHandle, "closing the other terminal", keeps(Testing::ProcessList::Process(kOtherTerminal)));
+        Add(Fault::Call::CloseHandle, "closing the other terminal",
+            keeps(Testing::ProcessList::Process(kOtherTerminal)));
         Add(Fault::Call::Process32Next, "reaching the end of the processes", goesOn);
         Add(Fault::Call::CloseHandle, "closing the snapshot", keeps(Testing::ProcessList::Snapshot()));
     }

@@ -104,9 +104,10 @@ TEST(RunningTerminal, ACallTheSystemRefusesLetsTheRunGoOn) {
         Fault::Call call;
         std::uint64_t nth;  // the terminal is the second process listed
     };
-    for (const Refused refused : {Refused{Fault::Call::CreateToolhelp32Snapshot, 1}, Refused{Fault::Call::Process32First, 1},
-                                  Refused{Fault::Call::Process32Next, 1}, Refused{Fault::Call::OpenProcess, 2},
-                                  Refused{Fault::Call::QueryFullProcessImageNameA, 2}}) {
+    const Refused calls[] = {{Fault::Call::CreateToolhelp32Snapshot, 1}, {Fault::Call::Process32First, 1},
+                             {Fault::Call::Process32Next, 1}, {Fault::Call::OpenProcess, 2},
+                             {Fault::Call::QueryFullProcessImageNameA, 2}};
+    for (const Refused refused : calls) {
         SCOPED_TRACE(static_cast<int>(refused.call));
         Fault::Arm({.call = refused.call, .nth = refused.nth, .error = ERROR_ACCESS_DENIED});
         EXPECT_EQ(Checked({kOtherTerminal, {"terminal.exe", kTerminal}}), "");

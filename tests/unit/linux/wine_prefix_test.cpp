@@ -65,7 +65,7 @@ TEST_F(WinePrefixTest, ADrivePathIsFoundThroughTheDriveLinks) {
 // A prefix that Wine has not yet given its links still has drive C: in drive_c.
 TEST_F(WinePrefixTest, DriveCWithoutItsLinkIsDriveC) {
     const std::string bare = tree_.Native("bare").string();
-    EXPECT_EQ(Linux::DrivePathInPrefix(bare, "C:\\MT4\\terminal.exe"), fs::path(bare).append("drive_c").string() + "/MT4/terminal.exe");
+    EXPECT_EQ(Linux::DrivePathInPrefix(bare, "C:\\MT4\\terminal.exe"), bare + "/drive_c/MT4/terminal.exe");
     EXPECT_EQ(Linux::DrivePathInPrefix(bare, "Z:\\tmp"), std::nullopt);
 }
 
