@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "running_terminal.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
@@ -10,6 +11,7 @@
 #include "utils/console.h"
 #include "utils/file_hdd.h"
 #include "utils/main_files.h"
+#include "utils/paths.h"
 #include "utils/string_s.h"
 
 namespace {
@@ -56,11 +58,27 @@ void PrepareTraceConsole() {
     WaitForKey();
 }
 
+// A portable installation keeps its history beside terminal.exe: that terminal must not be running
+// while its lists are written. A history folder of no installation is checked for none.
+void RefuseRunningPortableTerminal(const std::string& historyFolder, bool trace) {
+    const std::string history = Utils::StripTrailingBackslash(historyFolder);
+    if (Utils::StringS::UpperA(Utils::GetLastComponent(history)) != "HISTORY") return;
+    const std::string installation = Utils::StripTrailingBackslash(Utils::GetFolderPart(history));
+    if (installation.empty() || Utils::GetPathKind(installation + "\\terminal.exe") != Utils::PathKind::File) return;
+    RefuseRunningTerminal(installation, trace);
+}
+
 void SortServerFolders(int argc, char* argv[], bool trace, RunObjects& run) {
     run.serverFolders = FindServerFolders(FolderWord(argc, argv), trace, run.texts, run.listing);
     if (trace) Utils::Console::WriteLine("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
-    for (const std::string& folder : run.serverFolders)
+    std::string checkedHistory;
+    for (const std::string& folder : run.serverFolders) {
+        // Before the first server folder of each terminal.
+        const std::string history = Utils::GetFolderPart(folder);
+        if (history != checkedHistory) RefuseRunningPortableTerminal(history, trace);
+        checkedHistory = history;
         SortSymbolFile(folder, trace, run.file, run.working, run.ordered);
+    }
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
 

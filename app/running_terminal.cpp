@@ -1,4 +1,92 @@
 #include "running_terminal.h"
 
-// Placeholder until the process listing is in the seam.
-void RefuseRunningTerminal(const std::string&, bool) {}
+#include <algorithm>
+#include <iterator>
+
+#include "platform/sys.h"
+#include "utils/console.h"
+#include "utils/paths.h"
+#include "utils/string_s.h"
+
+namespace {
+
+constexpr char kTerminalFile[] = "terminal.exe";
+// Room for the image path of any terminal.exe of a valid installation folder (260 bytes at
+// most); a longer image path is another program's, and its query fails.
+constexpr DWORD kImagePathRoom = 2 * MAX_PATH;
+
+constexpr char kRunningLine[] = "Терминал МТ4 запущен из каталога:";
+
+// A snapshot or process handle that closes itself on every way out of the check.
+class SystemHandle {
+public:
+    explicit SystemHandle(HANDLE handle) noexcept : handle_(handle) {}
+    ~SystemHandle() {
+        if (Opened()) Sys::CloseHandle(handle_);
+    }
+    SystemHandle(const SystemHandle&) = delete;
+    SystemHandle& operator=(const SystemHandle&) = delete;
+
+    // A snapshot that failed is INVALID_HANDLE_VALUE, a process that could not be opened null.
+    bool Opened() const noexcept { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const noexcept { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::string ExeName(const PROCESSENTRY32& entry) {
+    const char* const end = std::find(std::begin(entry.szExeFile), std::end(entry.szExeFile), '\0');
+    return {std::begin(entry.szExeFile), end};
+}
+
+// The path of the program a process runs; empty when the system keeps it from us (a service of
+// another user) or the process has ended meanwhile.
+std::string ImagePath(DWORD processId) {
+    const SystemHandle process(Sys::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process.Opened()) return {};
+    std::string path(kImagePathRoom, '\0');
+    DWORD size = kImagePathRoom;
+    if (!Sys::QueryFullProcessImageNameA(process.Get(), 0, path.data(), &size)) return {};
+    path.resize(size);
+    return path;
+}
+
+// Windows compares paths without regard to letter case, Cyrillic letters too.
+bool SamePath(const std::string& left, const std::string& right) {
+    return Utils::StringS::UpperA(left) == Utils::StringS::UpperA(right);
+}
+
+// Only processes named terminal.exe are opened, so that the check asks nothing of the others.
+// When the system cannot list its processes, no terminal is known to run.
+bool ProgramRuns(const std::string& programPath) {
+    const SystemHandle snapshot(Sys::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.Opened()) return false;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL listed = Sys::Process32First(snapshot.Get(), &entry); listed;
+         listed = Sys::Process32Next(snapshot.Get(), &entry)) {
+        if (SamePath(ExeName(entry), kTerminalFile) && SamePath(ImagePath(entry.th32ProcessID), programPath))
+            return true;
+    }
+    return false;
+}
+
+std::string RefusalText(const std::string& installationFolder) {
+    return std::string("\n") + kRunningLine + "\n" + installationFolder +
+           "\nФайлы \"symbols.sel\" этого терминала не отсортированы." +
+           "\nЗакройте терминал и запустите программу снова.";
+}
+
+void WriteRefusalLines(const std::string& installationFolder) {
+    Utils::Console::WriteLine(kRunningLine);
+    Utils::Console::WriteLine("\"" + installationFolder + "\"");
+}
+
+}  // namespace
+
+void RefuseRunningTerminal(const std::string& installationFolder, bool trace) {
+    if (!ProgramRuns(Utils::AddTrailingBackslash(installationFolder) + kTerminalFile)) return;
+    if (trace) WriteRefusalLines(installationFolder);
+    throw RefusalText(installationFolder);
+}

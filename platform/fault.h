@@ -24,6 +24,11 @@ enum class Call : std::uint8_t {
     GetCurrentDirectoryA,
     FormatMessageA,
     InitializeCriticalSectionAndSpinCount,
+    CreateToolhelp32Snapshot,
+    Process32First,
+    Process32Next,
+    OpenProcess,
+    QueryFullProcessImageNameA,
     Allocate,
     Count
 };

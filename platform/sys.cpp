@@ -37,6 +37,11 @@ const Calls& Real() {
     ::EnterCriticalSection,
     ::LeaveCriticalSection,
     ::DeleteCriticalSection,
+    ::CreateToolhelp32Snapshot,
+    ::Process32First,
+    ::Process32Next,
+    ::OpenProcess,
+    ::QueryFullProcessImageNameA,
     Native::ReadKey,
     };
     return real;
@@ -187,6 +192,35 @@ void EnterCriticalSection(LPCRITICAL_SECTION section) { Table().EnterCriticalSec
 void LeaveCriticalSection(LPCRITICAL_SECTION section) { Table().LeaveCriticalSection(section); }
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) { Table().DeleteCriticalSection(section); }
+
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
+    if (Injected(Fault::Call::CreateToolhelp32Snapshot)) return INVALID_HANDLE_VALUE;
+    HANDLE snapshot = Table().CreateToolhelp32Snapshot(flags, processId);
+    if (IsOpened(snapshot)) ++openFiles;
+    return snapshot;
+}
+
+BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry) {
+    if (Injected(Fault::Call::Process32First)) return FALSE;
+    return Table().Process32First(snapshot, entry);
+}
+
+BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry) {
+    if (Injected(Fault::Call::Process32Next)) return FALSE;
+    return Table().Process32Next(snapshot, entry);
+}
+
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId) {
+    if (Injected(Fault::Call::OpenProcess)) return nullptr;
+    HANDLE process = Table().OpenProcess(desiredAccess, inheritHandle, processId);
+    if (IsOpened(process)) ++openFiles;
+    return process;
+}
+
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD size) {
+    if (Injected(Fault::Call::QueryFullProcessImageNameA)) return FALSE;
+    return Table().QueryFullProcessImageNameA(process, flags, path, size);
+}
 
 int ReadKey() { return Table().ReadKey(); }
 

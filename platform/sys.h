@@ -53,6 +53,11 @@ struct Calls {
     void(WINAPI* EnterCriticalSection)(LPCRITICAL_SECTION);
     void(WINAPI* LeaveCriticalSection)(LPCRITICAL_SECTION);
     void(WINAPI* DeleteCriticalSection)(LPCRITICAL_SECTION);
+    HANDLE(WINAPI* CreateToolhelp32Snapshot)(DWORD, DWORD);
+    BOOL(WINAPI* Process32First)(HANDLE, LPPROCESSENTRY32);
+    BOOL(WINAPI* Process32Next)(HANDLE, LPPROCESSENTRY32);
+    HANDLE(WINAPI* OpenProcess)(DWORD, BOOL, DWORD);
+    BOOL(WINAPI* QueryFullProcessImageNameA)(HANDLE, DWORD, LPSTR, PDWORD);
     int (*ReadKey)();  // one key press from the console, without echo
 };
 
@@ -91,13 +96,19 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spi
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
+BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD size);
 int ReadKey();
 
 // The folder word of the command line as a program path. On Windows it is the word itself; on
 // Linux a word written with '/' is turned into the backslash path that the program speaks.
 std::string FolderWordToPath(const char* word);
 
-// Files and searches that the wrappers opened and have not yet closed, for leak checks.
+// What the wrappers opened and have not yet closed, for leak checks: the handles that CloseHandle
+// closes (files, process snapshots and processes), and folder searches.
 std::uint32_t OpenFiles();
 std::uint32_t OpenSearches();
 

@@ -11,6 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The process snapshot, which windows.h leaves out.
+#include <tlhelp32.h>
 #else
 #include "linux/win32_api.h"
 #endif

@@ -13,6 +13,7 @@
 #include "file_times.h"
 #include "path_errors.h"
 #include "path_map.h"
+#include "processes.h"
 #include "share_modes.h"
 #include "win32_api.h"
 
@@ -226,6 +227,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (Linux::CloseProcessObject(handle)) return TRUE;
     const std::optional<OpenFile> file = Linux::RemoveFile(handle);
     if (!file) {
         ::SetLastError(ERROR_INVALID_HANDLE);

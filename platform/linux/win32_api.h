@@ -23,6 +23,8 @@ using LPCVOID = const void*;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using LPDWORD = DWORD*;
+using PDWORD = DWORD*;
+using ULONG_PTR = std::uintptr_t;
 using PLONG = LONG*;
 using LPSECURITY_ATTRIBUTES = void*;
 using LPOVERLAPPED = void*;
@@ -53,6 +55,8 @@ constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 constexpr DWORD FILE_NAME_NORMALIZED = 0x0;
 constexpr DWORD VOLUME_NAME_DOS = 0x0;
+constexpr DWORD TH32CS_SNAPPROCESS = 0x2;
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
 
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x200;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
@@ -92,6 +96,7 @@ constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_BAD_LENGTH = 24;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_IO_DEVICE = 1117;
@@ -130,6 +135,22 @@ struct BY_HANDLE_FILE_INFORMATION {
     DWORD nFileIndexLow;
 };
 using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
+// One process of a snapshot; the caller sets dwSize to the structure's size.
+struct PROCESSENTRY32 {
+    DWORD dwSize;
+    DWORD cntUsage;
+    DWORD th32ProcessID;
+    ULONG_PTR th32DefaultHeapID;
+    DWORD th32ModuleID;
+    DWORD cntThreads;
+    DWORD th32ParentProcessID;
+    LONG pcPriClassBase;
+    DWORD dwFlags;
+    CHAR szExeFile[MAX_PATH];
+};
+using LPPROCESSENTRY32 = PROCESSENTRY32*;
+static_assert(sizeof(PROCESSENTRY32) == 304, "the record the Windows snapshot fills");
 
 // Storage for a critical section; our layer keeps a recursive mutex in it, as Windows
 // critical sections may be re-entered by the thread that holds them.
@@ -174,6 +195,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language,
                        DWORD milliseconds);
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
+
+// Processes: a snapshot of those running, and the path of the program each one runs. CloseHandle
+// closes snapshots and processes too. See linux/processes.h for what a process is here.
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
+BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD size);
 
 // Critical sections.
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount);

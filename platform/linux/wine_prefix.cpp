@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -14,10 +15,6 @@ namespace {
 bool IsFolder(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool HasDriveLetter(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
 // Wine 8.0: the links are named in lower case (dosdevices/c:).
@@ -33,6 +30,11 @@ std::optional<std::string> DriveFolder(const std::string& prefix, char letter) {
 
 }  // namespace
 
+bool HasDriveLetter(std::string_view windowsPath) {
+    return windowsPath.size() >= 2 && windowsPath[1] == ':' &&
+           std::isalpha(static_cast<unsigned char>(windowsPath[0]));
+}
+
 std::optional<std::string> PrefixHolding(const std::string& fileSystemPath) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::absolute(fileSystemPath, error);
@@ -46,10 +48,13 @@ std::optional<std::string> PrefixHolding(const std::string& fileSystemPath) {
 
 std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::string_view windowsPath) {
     if (!HasDriveLetter(windowsPath)) return std::nullopt;
-    std::optional<std::string> path = DriveFolder(prefix, windowsPath[0]);
-    if (!path) return std::nullopt;
-    for (char c : windowsPath.substr(2)) *path += c == '\\' ? '/' : c;
-    return path;
+    const std::optional<std::string> folder = DriveFolder(prefix, windowsPath[0]);
+    if (!folder) return std::nullopt;
+    // The names from the drive's root, which the drive's folder already ends when it is / (Z:).
+    std::string names(windowsPath.substr(2));
+    std::replace(names.begin(), names.end(), '\\', '/');
+    names.erase(0, names.find_first_not_of('/'));
+    return names.empty() ? *folder : Child(*folder, names);
 }
 
 }  // namespace Linux

@@ -13,6 +13,9 @@ namespace Linux {
 // The nearest folder at or above a file system path that holds drive_c, as Wine's prefixes do.
 std::optional<std::string> PrefixHolding(const std::string& fileSystemPath);
 
+// Whether a Windows path begins with a drive letter and its colon (C:\a, c:/a, C:a).
+bool HasDriveLetter(std::string_view windowsPath);
+
 // The file system path that a Windows path with a drive letter (C:\a\b, c:/a/b) names inside a
 // prefix: the drive's folder as the prefix's dosdevices link gives it (drive_c for C: when the
 // link is missing), then the names as they stand. No value for a path without a drive letter or a

@@ -1,4 +1,5 @@
-// The countdown over a whole run: a terminal with three server folders is sorted again and again,
+// The countdown over a whole run: a portable terminal (terminal.exe beside history, not running)
+// with three server folders is sorted again and again,
 // and each time the next one of the calls to the system that can fail is made to fail (call 1,
 // then call 2, ...) until a run gets through without meeting the fault. Every step is held to
 // its exact outcome, worked out beforehand from the order in which the run makes its calls (which
@@ -22,6 +23,7 @@
 #include "platform/sys.h"
 #include "support/current_folder.h"
 #include "support/failure_texts.h"
+#include "support/process_list.h"
 #include "support/recorder.h"
 #include "support/rewrite_check.h"
 #include "support/symbol_records.h"
@@ -56,6 +58,14 @@ const std::vector<Server> kServers = {
     {"Beta", SymbolFileBytes(MakeRecords({"GOLD", "#AAPL", "EURUSDm"}))},
     {"Cobalt", SymbolFileBytes(MakeRecords({"XAUUSD", "AUDCAD"}), std::string(50, '\xEE'))},
 };
+// The processes of the machine while the matrix runs: Wine's own service, passed over by its name,
+// and another installation's terminal, passed over by its path.
+const std::vector<Testing::ListedProcess> kProcesses = {
+    {"explorer.exe", "C:\\windows\\explorer.exe"},
+    {"terminal.exe", "C:\\Program Files (x86)\\MetaTrader 4\\terminal.exe"},
+};
+constexpr std::size_t kOtherTerminal = 1;
+
 // Never a server folder, so its file is never touched.
 const std::string kDownloadsFile = kHistory + "\\downloads\\symbols.sel";
 
@@ -100,6 +110,7 @@ struct Outcome {
     std::string console;                   // a failure text the file object also writes to the console
     bool consoleAfterEnd = false;          // written when the file object goes, after the END step
     bool keepsLastFile = false;            // the close the system refused leaves that file open
+    HANDLE keptHandle = nullptr;           // a process or snapshot whose close the system refused
 };
 
 // One call the run makes, in the order it makes them, and what its failure leads to.
@@ -143,6 +154,7 @@ public:
         for (const Entry& entry : listing)
             if (IsServerFolder(entry)) servers_.push_back(entry.name);
         PlanDiscovery(listing);
+        PlanTerminalCheck();
         for (std::size_t index = 0; index < servers_.size(); ++index) PlanServer(index);
         Add(Fault::Call::CloseHandle, "closing the last file as the run ends", [this](DWORD error, const auto& opened) {
             Outcome outcome = Finished(All());
@@ -199,6 +211,28 @@ private:
             Add(Fault::Call::FindNextFileA, "continuing the listing after " + listing[listed - 1].name,
                 [found](DWORD, const auto&) { return found.empty() ? Failed(kNoServerFolders) : Finished(found); });
         }
+    }
+
+    // Nothing the system refuses while it looks for the running terminal stops the run.
+    void PlanTerminalCheck() {
+        const auto goesOn = [this](DWORD, const auto&) { return Finished(All()); };
+        const auto keeps = [this](HANDLE handle) {
+            return [this, handle](DWORD, const auto&) {
+                Outcome outcome = Finished(All());
+                outcome.keptHandle = handle;
+                return outcome;
+            };
+        };
+        Add(Fault::Call::FindFirstFileA, "looking for terminal.exe beside history", goesOn);
+        Add(Fault::Call::CreateToolhelp32Snapshot, "listing the processes", goesOn);
+        Add(Fault::Call::Process32First, "taking the first process", goesOn);
+        Add(Fault::Call::Process32Next, "taking the other installation's terminal", goesOn);
+        Add(Fault::Call::OpenProcess, "opening the other terminal", goesOn);
+        Add(Fault::Call::QueryFullProcessImageNameA, "asking for the other terminal's program path", goesOn);
+        Add(Fault::Call::CloseHandle, "closing the other terminal",
+            keeps(Testing::ProcessList::Process(kOtherTerminal)));
+        Add(Fault::Call::Process32Next, "reaching the end of the processes", goesOn);
+        Add(Fault::Call::CloseHandle, "closing the snapshot", keeps(Testing::ProcessList::Snapshot()));
     }
 
     void PlanServer(std::size_t server) {
@@ -270,6 +304,7 @@ public:
         tree_.MakeFolder(kHistory + "\\downloads");
         ResetFiles();
         tree_.MakeFile(kHistory + "\\notes.txt", "not a folder");
+        tree_.MakeFile(kTerminal + "\\terminal.exe", "");
         plan_.emplace(tree_, SearchEntries(tree_.Path(kHistory) + "\\*"), trace);
     }
 
@@ -315,6 +350,11 @@ private:
 
     void ExpectNothingLeftOpen(const Outcome& expected) const {
         EXPECT_EQ(Sys::OpenSearches(), searchesBefore_) << "a folder search was left open";
+        if (expected.keptHandle) {
+            // Only the system's close was pretended to fail.
+            ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
+            ASSERT_TRUE(Sys::CloseHandle(expected.keptHandle));
+        }
         if (expected.keepsLastFile) {
             // The close that failed was a pretended one: the file is really still open.
             ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
@@ -324,6 +364,7 @@ private:
     }
 
     const bool trace_;
+    const Testing::ProcessList processes_{kProcesses};
     Testing::TempTree tree_;
     std::optional<RunPlan> plan_;
     const std::uint32_t filesBefore_ = Sys::OpenFiles();

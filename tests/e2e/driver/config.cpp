@@ -19,6 +19,7 @@ bool ReadOption(std::string_view option) {
     else if (name == "box-presser") config.boxPresser = value;
     else if (name == "file-holder") config.fileHolder = value;
     else if (name == "wine-run") config.wineRun = value;
+    else if (name == "terminal") config.terminal = value;
     else if (name == "linux-program") config.linuxProgram = value;
     else return false;
     return true;

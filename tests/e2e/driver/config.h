@@ -13,6 +13,7 @@ struct Config {
     std::filesystem::path boxPresser;          // box_presser.exe (Windows build)
     std::filesystem::path fileHolder;          // file_holder.exe (Windows build)
     std::filesystem::path wineRun;             // scripts/wine-run (Windows build)
+    std::filesystem::path terminal;            // terminal_stand_in(.exe): a terminal that runs
     std::filesystem::path linuxProgram;        // the Linux program, to compare the builds; may be empty
 };
 

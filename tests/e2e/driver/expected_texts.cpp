@@ -67,6 +67,11 @@ std::string LinkRefusal(const std::string& path, const std::string& target) {
            "\nФайл не отсортирован.";
 }
 
+std::string RunningTerminalRefusal(const std::string& installationFolder) {
+    return "\nТерминал МТ4 запущен из каталога:\n" + installationFolder +
+           "\nФайлы \"symbols.sel\" этого терминала не отсортированы.\nЗакройте терминал и запустите программу снова.";
+}
+
 std::string ChangeRefusal(const std::string& path) {
     return "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
 }
@@ -84,6 +89,10 @@ std::string Discovery(const std::string& startFolder) {
 }
 
 std::string Reading() { return "Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.\n"; }
+
+std::string RunningTerminal(const std::string& installationFolder) {
+    return "Терминал МТ4 запущен из каталога:\n\"" + installationFolder + "\"\n";
+}
 
 std::string FolderHeader(const std::string& serverFolder) {
     return "\n" + std::string(111, '=') + "\nТекущий файл:\n" + serverFolder + "\\symbols.sel\n";

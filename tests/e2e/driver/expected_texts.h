@@ -38,12 +38,15 @@ std::string SizeFailure(const std::string& path, unsigned code);
 std::string LinkRefusal(const std::string& path, const std::string& target);
 // The job refuses a symbols.sel at path that another program changed while it was being sorted.
 std::string ChangeRefusal(const std::string& path);
+// The run refuses the terminal of an installation folder while it runs.
+std::string RunningTerminalRefusal(const std::string& installationFolder);
 
 // The trace output, piece by piece, as lines ending in LF.
 namespace Trace {
 std::string Start();
 std::string Discovery(const std::string& startFolder);
 std::string Reading();
+std::string RunningTerminal(const std::string& installationFolder);
 std::string FolderHeader(const std::string& serverFolder);
 std::string NotFound(const std::string& serverFolder);
 // A server folder's file holding GBPUSD, EURUSD and EURGBP in that order, after its header.

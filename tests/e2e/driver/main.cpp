@@ -3,7 +3,8 @@
 // message boxes and the exit status.
 //
 //   e2e_tests [gtest options] --build=linux|windows --program=PATH --system-text=PATH
-//             [--box-presser=PATH --file-holder=PATH --wine-run=PATH] [--linux-program=PATH]
+//             --file-holder=PATH --terminal=PATH [--box-presser=PATH --wine-run=PATH]
+//             [--linux-program=PATH]
 //
 // The Windows program shows real message boxes; they need a display, so without one the tests
 // run themselves again under a virtual one (xvfb-run). scripts/test gives the tests of the whole

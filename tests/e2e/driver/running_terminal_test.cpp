@@ -1,0 +1,113 @@
+// A portable installation (terminal.exe beside history) whose terminal runs while the program is
+// started on it: nothing is written and the box asks to close the terminal; with the terminal
+// not running, the same tree is sorted. The Windows build's terminal runs under Wine, started from
+// its folder by its Windows path, and the Linux program, given, is held to the same.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "config.h"
+#include "expected_texts.h"
+#include "terminal_fixture.h"
+
+namespace EndToEnd {
+namespace {
+
+// A path as the build's terminal is given it.
+std::string TerminalWord(const std::filesystem::path& path) {
+    return TheConfig().windows ? WinePath(path) : path.string();
+}
+
+// The terminal of an installation folder, running from that folder until it goes.
+class RunningTerminal {
+public:
+    explicit RunningTerminal(const std::filesystem::path& installation) {
+        const std::filesystem::path program = installation / "terminal.exe";
+        std::vector<std::string> words = {TerminalWord(program), TerminalWord(markers_.Root() / "ready"),
+                                          TerminalWord(markers_.Root() / "end")};
+        if (TheConfig().windows) words.insert(words.begin(), TheConfig().wineRun.string());
+        terminal_ = std::make_unique<ChildProcess>(Launch{.words = words,
+                                                          .folder = installation,
+                                                          .output = markers_.Root() / "terminal.out",
+                                                          .errors = markers_.Root() / "terminal.err"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(markers_.Root() / "ready")) {
+            if (!terminal_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("the terminal did not start in " + installation.string());
+        }
+    }
+    ~RunningTerminal() {
+        WriteBytes(markers_.Root() / "end", "");
+        terminal_->Wait();
+    }
+    RunningTerminal(const RunningTerminal&) = delete;
+    RunningTerminal& operator=(const RunningTerminal&) = delete;
+
+private:
+    ScratchFolder markers_;
+    std::unique_ptr<ChildProcess> terminal_;
+};
+
+class RunningTerminalTest : public TerminalTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(TheConfig().terminal.empty()) << "the terminal stand-in is missing (--terminal)";
+        MakeSymbolFile(Server("Broker-Demo"), ThreeRecords());
+        MakeSymbolFile(Server("Broker-Live"), SymbolFile({"XAUUSD", "#AAPL", "EURUSD"}));
+        std::filesystem::copy_file(TheConfig().terminal, Terminal() / "terminal.exe");
+        before_ = SymbolFilesBelow(History());
+    }
+
+    std::string TraceOfTheRefusal() const {
+        return Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
+               Trace::RunningTerminal(Shown(Terminal())) + Trace::End();
+    }
+
+    // The Linux program on the same tree, in the Windows build when it is given.
+    static bool LinuxProgramToo() { return TheConfig().windows && !TheConfig().linuxProgram.empty(); }
+
+    FileSet before_;
+};
+
+TEST_F(RunningTerminalTest, WhileItRunsNothingIsWrittenAndTheBoxAsksToCloseIt) {
+    const RunningTerminal terminal(Terminal());
+
+    const UserRun trace = RunAsUser(Terminal(), {"debug"});
+    const UserRun plain = RunAsUser(Scratch(), {"", FolderWord(Terminal())});
+
+    const std::vector<Box> refusal{ErrorBox(RunningTerminalRefusal(Shown(Terminal())))};
+    EXPECT_EQ(trace.boxes, refusal);
+    EXPECT_EQ(trace.output, AsWritten(TraceOfTheRefusal()));
+    EXPECT_EQ(plain.boxes, refusal);
+    EXPECT_EQ(plain.output, "");
+    EXPECT_EQ(trace.status, 0);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), before_), "");
+    if (LinuxProgramToo()) {
+        const UserRun linux = RunLinuxProgram(TheConfig().linuxProgram, Terminal(), {"debug"});
+        EXPECT_EQ(linux.boxes, refusal);
+        EXPECT_EQ(linux.output, TraceOfTheRefusal());
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), before_), "");
+    }
+}
+
+TEST_F(RunningTerminalTest, WithTheTerminalClosedTheListsAreSorted) {
+    { const RunningTerminal closedAgain(Terminal()); }
+
+    const UserRun run = RunAsUser(Terminal(), {});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before_)), "");
+    if (LinuxProgramToo()) {
+        for (const auto& [name, bytes] : before_) WriteBytes(History() / name, bytes);
+        const UserRun linux = RunLinuxProgram(TheConfig().linuxProgram, Terminal(), {});
+        EXPECT_EQ(linux.boxes, std::vector<Box>{NoticeBox()});
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before_)), "");
+    }
+}
+
+}  // namespace
+}  // namespace EndToEnd
