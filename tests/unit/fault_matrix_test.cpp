@@ -199,6 +199,10 @@ private:
             Add(Fault::Call::FindNextFileA, "continuing the listing after " + listing[listed - 1].name,
                 [found](DWORD, const auto&) { return found.empty() ? Failed(kNoServerFolders) : Finished(found); });
         }
+        // Before its first file, the terminal's installation folder: without origin.txt beside
+        // history it is the terminal's own folder, and an origin.txt that cannot be opened is none.
+        Add(Fault::Call::CreateFileA, "looking for origin.txt beside history",
+            [this](DWORD, const auto&) { return Finished(All()); });
     }
 
     void PlanServer(std::size_t server) {
@@ -286,7 +290,7 @@ public:
     }
 
     void ExpectOutcome(const Outcome& expected, const RunResult& run) const {
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, expected.errorText ? Sys::ExitStatusAfterError() : 0);
         EXPECT_EQ(run.boxes, std::vector<Testing::Box>{expected.errorText ? ErrorBox(*expected.errorText)
                                                                            : kClosingNotice});
         EXPECT_EQ(run.keyReads, trace_ ? 2 : 0);

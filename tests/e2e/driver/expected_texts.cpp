@@ -1,5 +1,6 @@
 #include "expected_texts.h"
 
+#include <algorithm>
 #include <map>
 
 #include "config.h"
@@ -43,6 +44,14 @@ std::string SystemErrorText(unsigned code) {
 
 Box NoticeBox() { return {"Quovalinder", "Сортировка закончена.", "information"}; }
 Box ErrorBox(const std::string& text) { return {"Quovalinder.exe", text, "error"}; }
+
+int WindowsStatus(const std::vector<Box>&) { return 0; }
+
+int LinuxStatus(const std::vector<Box>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(), [](const Box& box) { return box.icon == "error"; }) ? 1 : 0;
+}
+
+int ExpectedStatus(const UserRun& run) { return TheConfig().windows ? WindowsStatus(run.boxes) : LinuxStatus(run.boxes); }
 
 const char kNotInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
 const char kNoServerFolders[] = "Отсутствуют каталоги серверов.";
