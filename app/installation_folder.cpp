@@ -10,13 +10,13 @@
 
 namespace {
 
-// "." and ".." taken out of an absolute path, as the system takes them when it opens it; ".."
-// never climbs above the drive or the network share's server.
+// "." and ".." taken out of an absolute path, and its slashes made backslashes, as the system
+// takes them when it opens it; ".." never climbs above the drive or the network share's server.
 std::string Normalised(const std::string& path) {
     const bool network = path.starts_with("\\\\");
     std::vector<std::string> names;
     for (std::size_t begin = network ? 2 : 0; begin <= path.size();) {
-        const std::size_t end = std::min(path.find('\\', begin), path.size());
+        const std::size_t end = std::min(path.find_first_of("\\/", begin), path.size());
         std::string name = path.substr(begin, end - begin);
         if (name == "..") {
             if (names.size() > 1) names.pop_back();
@@ -50,11 +50,17 @@ std::string TerminalFolderOf(const std::string& serverFolder) {
     return ParentFolder(history);
 }
 
-bool SameFolder(const std::string& one, const std::string& other) {
-    return Utils::StringS::UpperA(one) == Utils::StringS::UpperA(other);
+// What the origin.txt of a data folder names, else the folder itself.
+std::string InstallationOfTerminal(const std::string& terminalFolder) {
+    const std::optional<std::string> named = InstallationNamedBy(terminalFolder);
+    return named ? Absolute(*named) : terminalFolder;
 }
 
 }  // namespace
+
+bool SameFolder(const std::string& one, const std::string& other) {
+    return Utils::StringS::UpperA(one) == Utils::StringS::UpperA(other);
+}
 
 bool IsAbsolutePath(const std::string& path) {
     const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
@@ -65,18 +71,16 @@ bool IsAbsolutePath(const std::string& path) {
 std::optional<std::string> InstallationFolderOf(const std::string& serverFolder) {
     const std::string terminal = TerminalFolderOf(Absolute(serverFolder));
     if (terminal.empty()) return std::nullopt;
-    const std::optional<std::string> named = InstallationNamedBy(terminal);
-    return named ? Absolute(*named) : terminal;
+    return InstallationOfTerminal(terminal);
 }
 
 void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, bool trace) {
     const std::string terminal = TerminalFolderOf(Absolute(serverFolder));
     if (terminal.empty() || terminal == lastTerminalFolder_) return;
     lastTerminalFolder_ = terminal;
-    const std::optional<std::string> installation = InstallationFolderOf(serverFolder);
-    if (!installation) return;
-    const auto checked = [&](const std::string& folder) { return SameFolder(folder, *installation); };
+    const std::string installation = InstallationOfTerminal(terminal);
+    const auto checked = [&](const std::string& folder) { return SameFolder(folder, installation); };
     if (std::any_of(checkedInstallations_.begin(), checkedInstallations_.end(), checked)) return;
-    checkedInstallations_.push_back(*installation);
-    RefuseRunningTerminal(*installation, trace);
+    checkedInstallations_.push_back(installation);
+    RefuseRunningTerminal(installation, trace);
 }

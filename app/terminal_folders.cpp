@@ -2,13 +2,13 @@
 
 #include <string_view>
 
+#include "installation_folder.h"
 #include "origin_file.h"
 #include "platform/sys.h"
 #include "server_folders.h"
 #include "utils/console.h"
 #include "utils/main_files.h"
 #include "utils/paths.h"
-#include "utils/string_s.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ bool HoldsFolder(const std::string& folder, std::string_view name) {
 
 bool HoldsTerminalProgram(const std::string& folder) {
     return Utils::GetPathKind(Child(folder, "terminal.exe")) == Utils::PathKind::File;
-}
-
-// Windows compares paths without regard to letter case.
-bool SameFolder(const std::string& one, const std::string& other) {
-    return Utils::StringS::UpperA(one) == Utils::StringS::UpperA(other);
 }
 
 struct DataFolder {

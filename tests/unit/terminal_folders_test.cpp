@@ -13,6 +13,7 @@
 #include "app/installation_folder.h"
 #include "app/server_folders.h"
 #include "platform/sys.h"
+#include "support/current_folder.h"
 #include "support/recorder.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
@@ -170,7 +171,19 @@ TEST_F(TerminalFoldersTest, EachServerFolderBelongsToTheInstallationItsDataFolde
               tree_.Path("drive_c\\Portable MT4"));
     EXPECT_EQ(InstallationFolderOf(tree_.Path(kMain + "\\history\\Alpha\\..\\Beta")),
               tree_.Path(kFiles + "MetaTrader 4"));
+    EXPECT_EQ(InstallationFolderOf(tree_.Path(kMain) + "/history/./Alpha"), tree_.Path(kFiles + "MetaTrader 4"));
     EXPECT_EQ(InstallationFolderOf(tree_.Path(kTerminal + "\\Common\\Files")), std::nullopt);
+}
+
+// A folder word typed relative to the current folder: compared with a running terminal's
+// executable, the installation folder must be whole.
+TEST_F(TerminalFoldersTest, ARelativeServerFolderIsFoundFromTheCurrentFolder) {
+    const Testing::CurrentFolderGuard inTerminals(tree_.Native(kTerminal + "\\Common"));
+    const std::string main = kMain.substr(kTerminal.size() + 1);
+
+    EXPECT_EQ(InstallationFolderOf("..\\" + main + "\\history\\Alpha"), tree_.Path(kFiles + "MetaTrader 4"));
+    EXPECT_EQ(InstallationFolderOf("..\\..\\Terminal\\" + main + "\\history\\Alpha"),
+              tree_.Path(kFiles + "MetaTrader 4"));
 }
 
 }  // namespace
