@@ -69,9 +69,9 @@ void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFo
 // Thrown as a string, since it names the folder.
 std::string InstallationFolderText(const std::string& installation) {
     return "Приложение находится в каталоге установки терминала МТ4:\n\"" + installation +
-           "\"\nСписки инструментов терминала хранятся в его каталоге данных.\n"
-           "Откройте каталог данных из меню терминала \"Файл\" > \"Открыть каталог данных\" "
-           "и запустите приложение в нём.";
+           "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+           "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\" "
+           "и запустите приложение из него.";
 }
 
 // The data folders whose origin.txt names this installation, in every root the system gives.

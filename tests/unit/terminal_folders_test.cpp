@@ -122,9 +122,9 @@ TEST_F(TerminalFoldersTest, AnInstallationWithoutDataFolderSaysWhereTheListsAre)
     EXPECT_TRUE(outcome.folders.empty());
     EXPECT_EQ(outcome.thrown.text,
               "Приложение находится в каталоге установки терминала МТ4:\n\"" + installation +
-                  "\"\nСписки инструментов терминала хранятся в его каталоге данных.\n"
-                  "Откройте каталог данных из меню терминала \"Файл\" > \"Открыть каталог данных\" и запустите "
-                  "приложение в нём.");
+                  "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+                  "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\" и "
+                  "запустите приложение из него.");
 }
 
 // Without %APPDATA% (or a prefix with users) there is no data folder to be found either.

@@ -205,9 +205,9 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
     EXPECT_EQ(refused.boxes,
               std::vector<Box>{ErrorBox("Приложение находится в каталоге установки терминала МТ4:\n\"" +
                                         tree_.Shown(orphan) +
-                                        "\"\nСписки инструментов терминала хранятся в его каталоге данных.\n"
-                                        "Откройте каталог данных из меню терминала \"Файл\" > \"Открыть каталог "
-                                        "данных\" и запустите приложение в нём.")});
+                                        "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+                                        "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть "
+                                        "каталог данных\" и запустите приложение из него.")});
     EXPECT_EQ(refused.status, ExpectedStatus(refused));
     EXPECT_EQ(Differences(Files(), before_), "");
 }
