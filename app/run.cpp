@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "running_terminal.h"
+#include "installation_folder.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
+#include "usage.h"
 #include "utils/boxes.h"
 #include "utils/console.h"
 #include "utils/file_hdd.h"
@@ -41,6 +42,16 @@ bool IsTraceMode(int argc, char* argv[]) {
     return argc > 1 && Utils::StringS::UpperA(argv[1]).starts_with("DEBUG");
 }
 
+// Explorer starts a program with a folder dropped onto it by that folder's absolute path as its
+// only word.
+std::optional<std::string> DroppedFolder(int argc, char* argv[]) {
+    if (argc != 2) return std::nullopt;
+    const std::string path = Sys::FolderWordToPath(argv[1]);
+    if (!IsAbsolutePath(path) || Utils::GetPathKind(Utils::StripTrailingBackslash(path)) != Utils::PathKind::Folder)
+        return std::nullopt;
+    return path;
+}
+
 std::optional<std::string> FolderWord(int argc, char* argv[]) {
     if (argc < 3) return std::nullopt;
     return Sys::FolderWordToPath(argv[2]);
@@ -58,34 +69,23 @@ void PrepareTraceConsole() {
     WaitForKey();
 }
 
-// A portable installation keeps its history beside terminal.exe: that terminal must not be running
-// while its lists are written. A history folder of no installation is checked for none.
-void RefuseRunningPortableTerminal(const std::string& historyFolder, bool trace) {
-    const std::string history = Utils::StripTrailingBackslash(historyFolder);
-    if (Utils::StringS::UpperA(Utils::GetLastComponent(history)) != "HISTORY") return;
-    const std::string installation = Utils::StripTrailingBackslash(Utils::GetFolderPart(history));
-    if (installation.empty() || Utils::GetPathKind(installation + "\\terminal.exe") != Utils::PathKind::File) return;
-    RefuseRunningTerminal(installation, trace);
-}
-
-void SortServerFolders(int argc, char* argv[], bool trace, RunObjects& run) {
-    run.serverFolders = FindServerFolders(FolderWord(argc, argv), trace, run.texts, run.listing);
+void SortServerFolders(const std::optional<std::string>& startWord, bool trace, RunObjects& run) {
+    run.serverFolders = FindServerFolders(startWord, trace, run.texts, run.listing);
     if (trace) Utils::Console::WriteLine("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
-    std::string checkedHistory;
+    RunningTerminalChecks runningTerminals;
     for (const std::string& folder : run.serverFolders) {
-        // Before the first server folder of each terminal.
-        const std::string history = Utils::GetFolderPart(folder);
-        if (history != checkedHistory) RefuseRunningPortableTerminal(history, trace);
-        checkedHistory = history;
+        runningTerminals.BeforeSorting(folder, trace);
         SortSymbolFile(folder, trace, run.file, run.working, run.ordered);
     }
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
 
-// The one place where failures stop: each is shown and the run goes on to its END step.
-void RunGuarded(int argc, char* argv[], bool trace, RunObjects& run) {
+// The one place where failures stop: each is shown and the run goes on to its END step. True
+// when an error box was shown.
+bool RunGuarded(const std::optional<std::string>& startWord, bool trace, RunObjects& run) {
     try {
-        SortServerFolders(argc, argv, trace, run);
+        SortServerFolders(startWord, trace, run);
+        return false;
     } catch (char* text) {
         Utils::ShowErrorBox(kErrorCaption, text);
     } catch (std::string& text) {
@@ -93,20 +93,26 @@ void RunGuarded(int argc, char* argv[], bool trace, RunObjects& run) {
     } catch (...) {
         Utils::ShowUnknownErrorBox(kErrorCaption);
     }
+    return true;
 }
 
 }  // namespace
 
 int RunProgram(int argc, char* argv[]) {
-    const bool trace = IsTraceMode(argc, argv);
+    if (const std::optional<std::string> usage = RequestedUsageText(argc, argv)) {
+        ShowUsageText(*usage);
+        return 0;
+    }
+    const std::optional<std::string> dropped = DroppedFolder(argc, argv);
+    const bool trace = !dropped && IsTraceMode(argc, argv);
     if (!trace) Sys::FreeConsole();
     RunObjects run;
     Sys::SetConsoleTitleA(kProgramName);
     if (trace) PrepareTraceConsole();
-    RunGuarded(argc, argv, trace, run);
+    const bool failed = RunGuarded(dropped ? dropped : FolderWord(argc, argv), trace, run);
     if (trace) {
         Utils::Console::WriteLine(kEndBanner);
         WaitForKey();
     }
-    return 0;
+    return failed ? Sys::ExitStatusAfterError() : 0;
 }

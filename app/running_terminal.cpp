@@ -75,7 +75,7 @@ bool ProgramRuns(const std::string& programPath) {
 std::string RefusalText(const std::string& installationFolder) {
     return std::string("\n") + kRunningLine + "\n" + installationFolder +
            "\nФайлы \"symbols.sel\" этого терминала не отсортированы." +
-           "\nЗакройте терминал и запустите программу снова.";
+           "\nЗакройте терминал и запустите приложение снова.";
 }
 
 void WriteRefusalLines(const std::string& installationFolder) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "terminal_folders.h"
 #include "utils/console.h"
 #include "utils/paths.h"
 
@@ -25,18 +26,6 @@ bool HoldsSymbolFile(const std::string& folder) {
     return Utils::GetPathKind(folder + "\\symbols.sel") == Utils::PathKind::File;
 }
 
-// The folder whose sub-folders are the server folders; letter case matters in both names.
-std::string ListingFolder(const DiscoveryTexts& texts) {
-    if (texts.lastComponent == "history") return texts.startFolder;
-    if (texts.lastComponent.find("Trade") != std::string::npos) return texts.startFolder + "\\history";
-    throw notInTerminal;
-}
-
-std::string_view EntryName(const Utils::FolderEntry& entry) {
-    const char* const end = std::find(std::begin(entry.cFileName), std::end(entry.cFileName), '\0');
-    return {std::begin(entry.cFileName), end};
-}
-
 ServerFolderList ListServerFolders(const std::string& listingFolder, Utils::FolderList& listing) {
     Utils::MainFiles::GetList(listingFolder + "\\*", listing);
     const std::string prefix = Utils::AddTrailingBackslash(listingFolder);
@@ -48,7 +37,43 @@ ServerFolderList ListServerFolders(const std::string& listingFolder, Utils::Fold
     return folders;
 }
 
+ServerFolderList ListEach(const HistoryFolders& histories, Utils::FolderList& listing) {
+    ServerFolderList folders;
+    for (const std::string& history : histories) {
+        ServerFolderList listed = ListServerFolders(history, listing);
+        folders.insert(folders.end(), listed.begin(), listed.end());
+    }
+    return folders;
+}
+
+// A folder named with "Trade" is listed through its history; only when that fails may it be the
+// installation folder of a current terminal, whose lists are in its data folder.
+ServerFolderList TradeFolderServers(const std::string& startFolder, bool trace, Utils::FolderList& listing) {
+    try {
+        return ListServerFolders(startFolder + "\\history", listing);
+    } catch (std::string&) {
+        const std::optional<HistoryFolders> histories = InstallationHistories(startFolder, trace);
+        if (!histories) throw;
+        return ListEach(*histories, listing);
+    }
+}
+
+// Letter case matters in both names.
+ServerFolderList TerminalServers(const DiscoveryTexts& texts, bool trace, Utils::FolderList& listing) {
+    if (texts.lastComponent == "history") return ListServerFolders(texts.startFolder, listing);
+    if (texts.lastComponent.find("Trade") != std::string::npos)
+        return TradeFolderServers(texts.startFolder, trace, listing);
+    const std::optional<HistoryFolders> histories = OtherTerminalHistories(texts.startFolder, trace);
+    if (!histories) throw notInTerminal;
+    return ListEach(*histories, listing);
+}
+
 }  // namespace
+
+std::string_view EntryName(const Utils::FolderEntry& entry) {
+    const char* const end = std::find(std::begin(entry.cFileName), std::end(entry.cFileName), '\0');
+    return {std::begin(entry.cFileName), end};
+}
 
 ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, bool trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing) {
@@ -59,7 +84,7 @@ ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord,
     if (texts.startFolder.empty()) throw notInTerminal;
     if (HoldsSymbolFile(texts.startFolder)) return {texts.startFolder};
     texts.lastComponent = Utils::GetLastComponent(texts.startFolder);
-    ServerFolderList folders = ListServerFolders(ListingFolder(texts), listing);
+    ServerFolderList folders = TerminalServers(texts, trace, listing);
     if (folders.empty()) throw noServerFolders;
     return folders;
 }

@@ -22,6 +22,7 @@ enum class Call : std::uint8_t {
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,
+    GetEnvironmentVariableA,
     FormatMessageA,
     InitializeCriticalSectionAndSpinCount,
     CreateToolhelp32Snapshot,

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "win32.h"
 
@@ -21,6 +23,12 @@ int ReadKey();
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 std::string FolderWordToPath(const char* word);
+// The helpers of the seam of the same names (sys.h).
+std::vector<std::string> TerminalDataRoots(const std::string& startFolder);
+std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
+std::string ProgramText(std::u16string_view text);
+bool KeepsStandardOutput();
+int ExitStatusAfterError();
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.
 void* Allocate(std::size_t bytes) noexcept;

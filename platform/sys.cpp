@@ -23,6 +23,7 @@ const Calls& Real() {
     Native::FindNextFileA,
     ::FindClose,
     ::GetCurrentDirectoryA,
+    ::GetEnvironmentVariableA,
     ::GetLastError,
     ::SetLastError,
     ::FormatMessageA,
@@ -153,6 +154,11 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     return Table().GetCurrentDirectoryA(size, buffer);
 }
 
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
+    if (Injected(Fault::Call::GetEnvironmentVariableA)) return 0;
+    return Table().GetEnvironmentVariableA(name, buffer, size);
+}
+
 DWORD GetLastError() { return Table().GetLastError(); }
 
 void SetLastError(DWORD code) { Table().SetLastError(code); }
@@ -225,6 +231,20 @@ BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD 
 int ReadKey() { return Table().ReadKey(); }
 
 std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
+
+std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {
+    return Native::TerminalDataRoots(startFolder);
+}
+
+std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {
+    return Native::InstallationFolderPath(dataFolder, namedFolder);
+}
+
+std::string ProgramText(std::u16string_view text) { return Native::ProgramText(text); }
+
+bool KeepsStandardOutput() { return Native::KeepsStandardOutput(); }
+
+int ExitStatusAfterError() { return Native::ExitStatusAfterError(); }
 
 std::uint32_t OpenFiles() { return openFiles; }
 

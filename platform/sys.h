@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "win32.h"
 
@@ -39,6 +41,7 @@ struct Calls {
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
     DWORD(WINAPI* GetCurrentDirectoryA)(DWORD, LPSTR);
+    DWORD(WINAPI* GetEnvironmentVariableA)(LPCSTR, LPSTR, DWORD);
     DWORD(WINAPI* GetLastError)();
     void(WINAPI* SetLastError)(DWORD);
     DWORD(WINAPI* FormatMessageA)(DWORD, LPCVOID, DWORD, DWORD, LPSTR, DWORD, va_list*);
@@ -80,6 +83,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetLastError();
 void SetLastError(DWORD code);
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
@@ -106,6 +110,25 @@ int ReadKey();
 // The folder word of the command line as a program path. On Windows it is the word itself; on
 // Linux a word written with '/' is turned into the backslash path that the program speaks.
 std::string FolderWordToPath(const char* word);
+
+// The folders that hold the terminals' data folders (one per installation, named by 32 hex
+// digits), as program paths: on Windows %APPDATA%\MetaQuotes\Terminal; on Linux that folder of
+// every user of the Wine prefix that holds the start folder. A folder may be missing.
+std::vector<std::string> TerminalDataRoots(const std::string& startFolder);
+// The installation folder that a data folder's origin.txt names (a Windows path such as
+// C:\Program Files (x86)\MetaTrader 4, in the program's code page) as a program path: on Linux
+// the path it has inside the Wine prefix that holds the data folder, so that it compares with the
+// program's other paths. A path the prefix gives no meaning stays as it is.
+std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
+// UTF-16 text in the program's code page; a character the code page lacks becomes what the
+// system makes of it.
+std::string ProgramText(std::u16string_view text);
+// Whether standard output still reaches the user after the console is released: a Linux program
+// keeps the terminal or pipe it was started with, a Windows program's console is gone.
+bool KeepsStandardOutput();
+// The exit status of a run that ended with an error box: 0 for the Windows program, whose
+// status has always been 0; 1 for the Linux program, for scripts and cron.
+int ExitStatusAfterError();
 
 // What the wrappers opened and have not yet closed, for leak checks: the handles that CloseHandle
 // closes (files, process snapshots and processes), and folder searches.

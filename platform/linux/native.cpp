@@ -1,13 +1,20 @@
 #include "../native.h"
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "key_press.h"
 #include "path_map.h"
 #include "process_start.h"
 #include "transcode.h"
+#include "wine_prefix.h"
 
 namespace {
 
@@ -26,6 +33,33 @@ sigset_t SignalSet(unsigned which) {
 }
 
 constexpr unsigned kAllEndingSignals = (1u << std::size(kEndingSignals)) - 1;
+
+// Where Wine keeps a user's roaming application data, below the prefix's drive_c/users/<name>.
+constexpr char kTerminalDataBelowUser[] = "AppData/Roaming/MetaQuotes/Terminal";
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The users' folders of a prefix, by name, so that every run finds the terminals in one order.
+std::vector<std::string> UserFolders(const std::string& prefix) {
+    const std::string users = Linux::Child(prefix, "drive_c/users");
+    std::vector<std::string> names;
+    if (const Linux::FolderListing listing = Linux::ListingOf(users)) {
+        while (const dirent* entry = ::readdir(listing.get()))
+            if (!Linux::IsDotName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name = Linux::Child(users, name);
+    return names;
+}
+
+// The Wine prefix that holds the folder of a program path.
+std::optional<std::string> PrefixOf(const std::string& programPath) {
+    const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(programPath);
+    return fileSystemPath ? Linux::PrefixHolding(*fileSystemPath) : std::nullopt;
+}
 
 }  // namespace
 
@@ -50,6 +84,31 @@ std::string FolderWordToPath(const char* word) {
     if (text.find('/') != std::string::npos && text.find('\\') == std::string::npos) return Linux::ProgramPath(text);
     return Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(text));
 }
+
+std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {
+    std::vector<std::string> roots;
+    const std::optional<std::string> prefix = PrefixOf(startFolder);
+    if (!prefix) return roots;
+    for (const std::string& user : UserFolders(*prefix)) {
+        const std::string root = Linux::Child(user, kTerminalDataBelowUser);
+        if (IsFolder(root)) roots.push_back(Linux::ProgramPath(root));
+    }
+    return roots;
+}
+
+std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {
+    const std::optional<std::string> prefix = PrefixOf(dataFolder);
+    if (!prefix) return namedFolder;
+    const std::optional<std::string> inPrefix =
+        Linux::DrivePathInPrefix(*prefix, Linux::Utf8FromUtf16(Linux::Utf16FromCp1251(namedFolder)));
+    return inPrefix ? Linux::ProgramPath(*inPrefix) : namedFolder;
+}
+
+std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf16(text); }
+
+bool KeepsStandardOutput() { return true; }
+
+int ExitStatusAfterError() { return 1; }
 
 // Only those that were not held already are let go afterwards, so that a caller's own holding stays.
 EndingSignalsHeld::EndingSignalsHeld() noexcept {

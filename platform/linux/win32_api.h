@@ -98,6 +98,7 @@ constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_BAD_LENGTH = 24;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_IO_DEVICE = 1117;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
@@ -183,6 +184,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+
+// The process's environment: the value in code page 1251, as Wine gives it to a Windows program.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 
 // Console.
 BOOL SetConsoleTitleA(LPCSTR title);

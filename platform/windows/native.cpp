@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
+
+#include "../sys.h"
 
 namespace {
 
@@ -20,6 +23,20 @@ void MakeNameWindowsCanHold(WIN32_FIND_DATAA& entry) {
     char* const name = entry.cFileName;
     const std::size_t length = ::strnlen(name, sizeof entry.cFileName);
     std::replace_if(name, name + length, [](char byte) { return byte == '\\' || byte == '/'; }, '?');
+}
+
+// The variable's value, read through the seam so that a test can make the read fail; nothing when
+// it is not set or cannot be read.
+std::string EnvironmentVariable(const char* name) {
+    std::string value(MAX_PATH, '\0');
+    DWORD length = Sys::GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length >= value.size()) {
+        value.resize(length);
+        length = Sys::GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+        if (length >= value.size()) return {};
+    }
+    value.resize(length);
+    return value;
 }
 
 }  // namespace
@@ -54,6 +71,29 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
 }
 
 std::string FolderWordToPath(const char* word) { return word; }
+
+// Each user's own; the terminal names its data folders below it.
+std::vector<std::string> TerminalDataRoots(const std::string&) {
+    const std::string applicationData = EnvironmentVariable("APPDATA");
+    if (applicationData.empty()) return {};
+    return {applicationData + (applicationData.back() == '\\' ? "" : "\\") + "MetaQuotes\\Terminal"};
+}
+
+std::string InstallationFolderPath(const std::string&, const std::string& namedFolder) { return namedFolder; }
+
+std::string ProgramText(std::u16string_view text) {
+    if (text.empty()) return {};
+    const auto* wide = reinterpret_cast<LPCWCH>(text.data());
+    const int length = static_cast<int>(text.size());
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) ::WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+bool KeepsStandardOutput() { return false; }
+
+int ExitStatusAfterError() { return 0; }
 
 void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -44,7 +45,25 @@ const Testing::Box kClosingNotice{"Сортировка закончена.", "Q
 Testing::Box ErrorBox(const std::string& text) { return {text, "Quovalinder.exe", 0x52010}; }
 
 const std::string kTerminal = "MetaTrader 4 Trade";
-const std::string kHistory = kTerminal + "\\history";
+
+// Where a run starts, and the history folder that holds the servers. An installation folder's
+// servers are in the history of the data folder whose origin.txt names it, found in the user's
+// application data: below %APPDATA% for the exe, in the Wine prefix (a folder holding drive_c)
+// for the Linux program.
+struct Layout {
+    std::string name;
+    std::string start;
+    std::string history;
+    bool installation;
+};
+
+const std::string kInstallation = "drive_c\\Program Files (x86)\\Alpari MT4";
+const std::string kRoaming = "drive_c\\users\\trader\\AppData\\Roaming";
+const std::string kDataRoot = kRoaming + "\\MetaQuotes\\Terminal";
+const std::string kDataFolder = kDataRoot + "\\0A1B2C3D4E5F60718293A4B5C6D7E8F9";
+
+const Layout kTerminalLayout{"terminal", kTerminal, kTerminal + "\\history", false};
+const Layout kInstallationLayout{"installation", kInstallation, kDataFolder + "\\history", true};
 
 struct Server {
     std::string name;
@@ -67,9 +86,11 @@ const std::vector<Testing::ListedProcess> kProcesses = {
 constexpr std::size_t kOtherTerminal = 1;
 
 // Never a server folder, so its file is never touched.
-const std::string kDownloadsFile = kHistory + "\\downloads\\symbols.sel";
+std::string DownloadsFile(const Layout& layout) { return layout.history + "\\downloads\\symbols.sel"; }
 
-std::string ServerFile(const std::string& server) { return kHistory + "\\" + server + "\\symbols.sel"; }
+std::string ServerFile(const Layout& layout, const std::string& server) {
+    return layout.history + "\\" + server + "\\symbols.sel";
+}
 
 std::size_t RecordCount(const Server& server) { return Testing::RecordsOf(server.bytes).size(); }
 
@@ -91,9 +112,21 @@ struct RunResult {
     int status;
 };
 
+// The user's application data that the exe reads from %APPDATA%, and how often it asked.
+std::string applicationData;
+int applicationDataReads = 0;
+
+DWORD WINAPI TreeApplicationData(LPCSTR, LPSTR buffer, DWORD size) {
+    ++applicationDataReads;
+    if (applicationData.size() >= size) return static_cast<DWORD>(applicationData.size() + 1);
+    std::memcpy(buffer, applicationData.c_str(), applicationData.size() + 1);
+    return static_cast<DWORD>(applicationData.size());
+}
+
 RunResult RunFromTheTerminal(bool trace) {
     const Testing::SystemRecorder recorder;
     Sys::Table().CreateFileA = RecordOpened;
+    Sys::Table().GetEnvironmentVariableA = TreeApplicationData;
     openedFiles.clear();
     std::string program = "quovalinder";
     std::string mode = trace ? "debug" : "plain";
@@ -111,6 +144,7 @@ struct Outcome {
     bool consoleAfterEnd = false;          // written when the file object goes, after the END step
     bool keepsLastFile = false;            // the close the system refused leaves that file open
     HANDLE keptHandle = nullptr;           // a process or snapshot whose close the system refused
+    std::optional<std::size_t> keptOrigin;  // the same for this opening of origin.txt
 };
 
 // One call the run makes, in the order it makes them, and what its failure leads to.
@@ -148,12 +182,24 @@ const Server& ServerNamed(const std::string& name) {
     throw std::logic_error("no server " + name);
 }
 
+// What the run meets on its way to the servers of an installation folder.
+struct InstallationWay {
+    bool readsApplicationData;       // the exe reads %APPDATA%
+    std::vector<Entry> rootListing;  // the folder of the data folders
+};
+
 class RunPlan {
 public:
-    RunPlan(const Testing::TempTree& tree, const std::vector<Entry>& listing, bool trace) : tree_(tree), trace_(trace) {
+    RunPlan(const Testing::TempTree& tree, const Layout& layout, const std::vector<Entry>& listing, bool trace,
+            const InstallationWay& way)
+        : tree_(tree), layout_(layout), trace_(trace), originOpenings_(layout.installation ? 2 : 0) {
         for (const Entry& entry : listing)
             if (IsServerFolder(entry)) servers_.push_back(entry.name);
-        PlanDiscovery(listing);
+        if (layout.installation) {
+            PlanInstallationDiscovery(listing, way);
+        } else {
+            PlanDiscovery(listing);
+        }
         PlanTerminalCheck();
         for (std::size_t index = 0; index < servers_.size(); ++index) PlanServer(index);
         Add(Fault::Call::CloseHandle, "closing the last file as the run ends", [this](DWORD error, const auto& opened) {
@@ -188,19 +234,14 @@ private:
         return {servers_.begin(), servers_.begin() + static_cast<std::ptrdiff_t>(count)};
     }
 
-    std::string Path(std::size_t server) const { return tree_.Path(ServerFile(servers_[server])); }
+    std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
 
+    // The servers' files are opened after every opening of origin.txt.
     std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error) const {
-        return Testing::CloseText(Path(server), Testing::EightHexDigits(opened.at(server)), error);
+        return Testing::CloseText(Path(server), Testing::EightHexDigits(opened.at(originOpenings_ + server)), error);
     }
 
-    void PlanDiscovery(const std::vector<Entry>& listing) {
-        // Without a current folder there is no start folder, and nothing is a terminal.
-        Add(Fault::Call::GetCurrentDirectoryA, "reading the current folder",
-            [](DWORD, const auto&) { return Failed(kNotInTerminal); });
-        // The terminal's folder holds no symbols.sel: a failed search says just that.
-        Add(Fault::Call::FindFirstFileA, "looking for symbols.sel in the terminal's folder",
-            [this](DWORD, const auto&) { return Finished(All()); });
+    void PlanHistoryListing(const std::vector<Entry>& listing) {
         Add(Fault::Call::FindFirstFileA, "starting the listing of history",
             [](DWORD error, const auto&) { return Failed(Testing::GetListText(error)); });
         // A continuation that fails ends the listing quietly with the folders found until then.
@@ -223,7 +264,6 @@ private:
                 return outcome;
             };
         };
-        Add(Fault::Call::FindFirstFileA, "looking for terminal.exe beside history", goesOn);
         Add(Fault::Call::CreateToolhelp32Snapshot, "listing the processes", goesOn);
         Add(Fault::Call::Process32First, "taking the first process", goesOn);
         Add(Fault::Call::Process32Next, "taking the other installation's terminal", goesOn);
@@ -233,6 +273,74 @@ private:
             keeps(Testing::ProcessList::Process(kOtherTerminal)));
         Add(Fault::Call::Process32Next, "reaching the end of the processes", goesOn);
         Add(Fault::Call::CloseHandle, "closing the snapshot", keeps(Testing::ProcessList::Snapshot()));
+    }
+
+    // The terminal's installation folder, read from origin.txt, before the first file: one that
+    // cannot be read leaves the data folder itself, and the run goes on.
+    void PlanInstallationBeforeTheFirstFile() {
+        Add(Fault::Call::CreateFileA, "looking for origin.txt beside history",
+            [this](DWORD, const auto&) { return Finished(All()); });
+    }
+
+    // Reading origin.txt, the nth opening of it in the run; a close that fails leaves it open.
+    void PlanOriginRead(const std::string& when, std::size_t opening, const Outcome& unread) {
+        const auto notRead = [unread](DWORD, const auto&) { return unread; };
+        Add(Fault::Call::CreateFileA, "opening origin.txt " + when, notRead);
+        Add(Fault::Call::GetFileSize, "sizing origin.txt " + when, notRead);
+        Add(Fault::Call::ReadFile, "reading origin.txt " + when, notRead);
+        Add(Fault::Call::CloseHandle, "closing origin.txt " + when, [this, opening](DWORD, const auto&) {
+            Outcome outcome = Finished(All());
+            outcome.keptOrigin = opening;
+            return outcome;
+        });
+    }
+
+    void PlanInstallationDiscovery(const std::vector<Entry>& listing, const InstallationWay& way) {
+        const Outcome noDataFolder = Failed(InstallationText());
+        const auto refused = [noDataFolder](DWORD, const auto&) { return noDataFolder; };
+        Add(Fault::Call::GetCurrentDirectoryA, "reading the current folder",
+            [](DWORD, const auto&) { return Failed(kNotInTerminal); });
+        // A probe that fails finds nothing, as it finds no symbols.sel nor history there.
+        Add(Fault::Call::FindFirstFileA, "looking for symbols.sel in the installation folder",
+            [this](DWORD, const auto&) { return Finished(All()); });
+        Add(Fault::Call::FindFirstFileA, "looking for history in the installation folder",
+            [this](DWORD, const auto&) { return Finished(All()); });
+        // Without terminal.exe the folder holds no data folders either.
+        Add(Fault::Call::FindFirstFileA, "looking for terminal.exe",
+            [](DWORD, const auto&) { return Failed(kNotInTerminal); });
+        if (way.readsApplicationData) Add(Fault::Call::GetEnvironmentVariableA, "reading %APPDATA%", refused);
+        Add(Fault::Call::FindFirstFileA, "starting the listing of the data folders", refused);
+        bool dataFolderListed = false;
+        for (const Entry& entry : way.rootListing) {
+            dataFolderListed = dataFolderListed || (entry.folder && kDataFolder.ends_with("\\" + entry.name));
+            Add(Fault::Call::FindNextFileA, "continuing the listing of the data folders after " + entry.name,
+                [this, dataFolderListed, noDataFolder](DWORD, const auto&) {
+                    return dataFolderListed ? Finished(All()) : noDataFolder;
+                });
+        }
+        PlanOriginRead("of the data folder", 0, noDataFolder);
+        Add(Fault::Call::FindFirstFileA, "looking for history in the data folder", refused);
+        PlanHistoryListing(listing);
+        PlanOriginRead("before the first file", 1, Finished(All()));
+    }
+
+    std::string InstallationText() const {
+        return "Приложение находится в каталоге установки терминала МТ4:\n\"" + tree_.Path(kInstallation) +
+               "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+               "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\" и "
+               "запустите приложение из него.";
+    }
+
+    void PlanDiscovery(const std::vector<Entry>& listing) {
+        // Without a current folder there is no start folder, and nothing is a terminal.
+        Add(Fault::Call::GetCurrentDirectoryA, "reading the current folder",
+            [](DWORD, const auto&) { return Failed(kNotInTerminal); });
+        // The terminal's folder holds no symbols.sel: a failed search says just that.
+        Add(Fault::Call::FindFirstFileA, "looking for symbols.sel in the terminal's folder",
+            [this](DWORD, const auto&) { return Finished(All()); });
+        PlanHistoryListing(listing);
+        // Without origin.txt beside history the terminal's installation is its own folder.
+        PlanInstallationBeforeTheFirstFile();
     }
 
     void PlanServer(std::size_t server) {
@@ -290,49 +398,69 @@ private:
     }
 
     const Testing::TempTree& tree_;
+    const Layout& layout_;
     const bool trace_;
+    const std::size_t originOpenings_;
     std::vector<std::string> servers_;
     std::vector<PlannedCall> calls_;
 };
 
 // ---- The terminal and the checks ------------------------------------------------------------------
 
+std::string Utf16WithMark(const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 class FaultMatrix {
 public:
-    explicit FaultMatrix(bool trace) : trace_(trace) {
-        for (const Server& server : kServers) tree_.MakeFolder(kHistory + "\\" + server.name);
-        tree_.MakeFolder(kHistory + "\\downloads");
+    FaultMatrix(bool trace, const Layout& layout) : trace_(trace), layout_(layout) {
+        for (const Server& server : kServers) tree_.MakeFolder(layout.history + "\\" + server.name);
+        tree_.MakeFolder(layout.history + "\\downloads");
         ResetFiles();
-        tree_.MakeFile(kHistory + "\\notes.txt", "not a folder");
-        tree_.MakeFile(kTerminal + "\\terminal.exe", "");
-        plan_.emplace(tree_, SearchEntries(tree_.Path(kHistory) + "\\*"), trace);
+        tree_.MakeFile(layout.history + "\\notes.txt", "not a folder");
+        InstallationWay way;
+        if (layout.installation) {
+            tree_.MakeFolder(kInstallation);
+            tree_.MakeFile(kInstallation + "\\terminal.exe", "MZ");
+            tree_.MakeFile(kDataFolder + "\\origin.txt", Utf16WithMark(tree_.Path(kInstallation) + "\r\n"));
+            applicationData = tree_.Path(kRoaming);
+            way.rootListing = SearchEntries(tree_.Path(kDataRoot) + "\\*");
+            // The exe reads %APPDATA%; the Linux program looks in the prefix and never asks.
+            applicationDataReads = 0;
+            Run();
+            ResetFiles();
+            way.readsApplicationData = applicationDataReads > 0;
+        }
+        plan_.emplace(tree_, layout_, SearchEntries(tree_.Path(layout.history) + "\\*"), trace, way);
     }
 
     const RunPlan& Plan() const { return *plan_; }
 
     void ResetFiles() const {
-        for (const Server& server : kServers) tree_.MakeFile(ServerFile(server.name), server.bytes);
-        tree_.MakeFile(kDownloadsFile, kServers[0].bytes);
+        for (const Server& server : kServers) tree_.MakeFile(ServerFile(layout_, server.name), server.bytes);
+        tree_.MakeFile(DownloadsFile(layout_), kServers[0].bytes);
     }
 
     RunResult Run() const {
-        const Testing::CurrentFolderGuard inTerminal(tree_.Native(kTerminal));
+        const Testing::CurrentFolderGuard inTerminal(tree_.Native(layout_.start));
         return RunFromTheTerminal(trace_);
     }
 
     void ExpectOutcome(const Outcome& expected, const RunResult& run) const {
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, expected.errorText ? Sys::ExitStatusAfterError() : 0);
         EXPECT_EQ(run.boxes, std::vector<Testing::Box>{expected.errorText ? ErrorBox(*expected.errorText)
                                                                            : kClosingNotice});
         EXPECT_EQ(run.keyReads, trace_ ? 2 : 0);
         ExpectConsole(expected, run.output, trace_);
         for (const Server& server : kServers) {
             const bool rewritten = expected.rewritten.contains(server.name);
-            EXPECT_EQ(tree_.ReadFile(ServerFile(server.name)),
+            EXPECT_EQ(tree_.ReadFile(ServerFile(layout_, server.name)),
                       rewritten ? Testing::SortedFileBytes(server.bytes) : server.bytes)
                 << server.name << (rewritten ? " is not completely rewritten" : " is not untouched");
         }
-        EXPECT_EQ(tree_.ReadFile(kDownloadsFile), kServers[0].bytes);
+        EXPECT_EQ(tree_.ReadFile(DownloadsFile(layout_)), kServers[0].bytes);
         ExpectNothingLeftOpen(expected);
     }
 
@@ -355,6 +483,10 @@ private:
             ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
             ASSERT_TRUE(Sys::CloseHandle(expected.keptHandle));
         }
+        if (expected.keptOrigin) {
+            ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
+            Sys::CloseHandle(openedFiles.at(*expected.keptOrigin));
+        }
         if (expected.keepsLastFile) {
             // The close that failed was a pretended one: the file is really still open.
             ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
@@ -365,6 +497,7 @@ private:
 
     const bool trace_;
     const Testing::ProcessList processes_{kProcesses};
+    const Layout& layout_;
     Testing::TempTree tree_;
     std::optional<RunPlan> plan_;
     const std::uint32_t filesBefore_ = Sys::OpenFiles();
@@ -376,16 +509,18 @@ private:
 struct Countdown {
     bool trace;
     DWORD error;
+    const Layout* layout = &kTerminalLayout;
 };
 
 void PrintTo(const Countdown& countdown, std::ostream* out) {
-    *out << (countdown.trace ? "trace" : "plain") << " run, error " << countdown.error;
+    *out << (countdown.trace ? "trace" : "plain") << " run from the " << countdown.layout->name << ", error "
+         << countdown.error;
 }
 
 class EveryCallFails : public testing::TestWithParam<Countdown> {};
 
 TEST_P(EveryCallFails, InTurnWithItsExactOutcome) {
-    const FaultMatrix matrix(GetParam().trace);
+    const FaultMatrix matrix(GetParam().trace, *GetParam().layout);
     const std::vector<PlannedCall>& calls = matrix.Plan().Calls();
     for (std::uint64_t nth = 1;; ++nth) {
         matrix.ResetFiles();
@@ -406,15 +541,20 @@ TEST_P(EveryCallFails, InTurnWithItsExactOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, EveryCallFails,
                          testing::Values(Countdown{false, ERROR_ACCESS_DENIED}, Countdown{true, ERROR_ACCESS_DENIED},
-                                         Countdown{false, 0}, Countdown{true, 0}));
+                                         Countdown{false, 0}, Countdown{true, 0},
+                                         Countdown{false, ERROR_ACCESS_DENIED, &kInstallationLayout},
+                                         Countdown{true, ERROR_ACCESS_DENIED, &kInstallationLayout},
+                                         Countdown{false, 0, &kInstallationLayout},
+                                         Countdown{true, 0, &kInstallationLayout}));
 
 struct ShortCountdown {
     bool trace;
     Fault::Call call;
+    const Layout* layout = &kTerminalLayout;
 };
 
 void PrintTo(const ShortCountdown& countdown, std::ostream* out) {
-    *out << (countdown.trace ? "trace" : "plain") << " run, short "
+    *out << (countdown.trace ? "trace" : "plain") << " run from the " << countdown.layout->name << ", short "
          << (countdown.call == Fault::Call::ReadFile ? "reads" : "writes");
 }
 
@@ -422,7 +562,7 @@ class EveryTransferComesUpShort : public testing::TestWithParam<ShortCountdown> 
 
 // A short transfer is no system error: its text ends with the system's text for code 0.
 TEST_P(EveryTransferComesUpShort, InTurnWithItsExactOutcome) {
-    const FaultMatrix matrix(GetParam().trace);
+    const FaultMatrix matrix(GetParam().trace, *GetParam().layout);
     std::vector<const PlannedCall*> transfers;
     for (const PlannedCall& call : matrix.Plan().Calls())
         if (call.call == GetParam().call) transfers.push_back(&call);
@@ -445,6 +585,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, EveryTransferComesUpShort,
                          testing::Values(ShortCountdown{false, Fault::Call::ReadFile},
                                          ShortCountdown{true, Fault::Call::ReadFile},
                                          ShortCountdown{false, Fault::Call::WriteFile},
-                                         ShortCountdown{true, Fault::Call::WriteFile}));
+                                         ShortCountdown{true, Fault::Call::WriteFile},
+                                         ShortCountdown{false, Fault::Call::ReadFile, &kInstallationLayout},
+                                         ShortCountdown{true, Fault::Call::ReadFile, &kInstallationLayout}));
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_P(ModeTest, TheModeWordDecidesTheConsole) {
     const Testing::CurrentFolderGuard inElsewhere(tree.Native("Elsewhere"));
     const Testing::SystemRecorder recorder;
 
-    EXPECT_EQ(RunWith(GetParam().words), 0);
+    EXPECT_EQ(RunWith(GetParam().words), Sys::ExitStatusAfterError());
 
     const Testing::SystemRecord& record = recorder.Record();
     EXPECT_EQ(record.titles, std::vector<std::string>{"Quovalinder"});
@@ -130,7 +130,7 @@ TEST_P(FailureTest, OneErrorBoxThenTheEndStep) {
         const int status = RunWith({mode, tree.Path(failure.start)});
         Fault::Disarm();
 
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, Sys::ExitStatusAfterError());
         EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{ErrorBox(expectedText)});
         const bool trace = std::string(mode) == "debug";
         EXPECT_EQ(recorder.Record().keyReads, trace ? 2 : 0);

@@ -7,6 +7,7 @@
 
 #include "app/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,7 +33,7 @@ const std::string kTerminal = kFolder + "\\terminal.exe";
 std::string Refusal(const std::string& folder) {
     return "\nТерминал МТ4 запущен из каталога:\n" + folder +
            "\nФайлы \"symbols.sel\" этого терминала не отсортированы."
-           "\nЗакройте терминал и запустите программу снова.";
+           "\nЗакройте терминал и запустите приложение снова.";
 }
 
 const ListedProcess kServices{"services.exe", "C:\\windows\\system32\\services.exe"};
@@ -153,9 +154,13 @@ protected:
         std::string program = "quovalinder";
         std::string word = mode;
         char* argv[] = {program.data(), word.data(), nullptr};
-        EXPECT_EQ(RunProgram(2, argv), 0);
+        const int status = RunProgram(2, argv);
         output_ = recorder.Output();
-        return recorder.Record();
+        Testing::SystemRecord record = recorder.Record();
+        const bool refused = std::any_of(record.boxes.begin(), record.boxes.end(),
+                                         [](const Testing::Box& box) { return box.caption == "Quovalinder.exe"; });
+        EXPECT_EQ(status, refused ? Sys::ExitStatusAfterError() : 0);
+        return record;
     }
 
     std::string Installation() const { return tree_.Path("MetaTrader 4"); }
@@ -196,14 +201,15 @@ TEST_F(PortableRun, WhenTheProcessesCannotBeListedTheListIsSorted) {
     EXPECT_EQ(File(), Testing::SortedFileBytes(kBytes));
 }
 
-// A terminal folder without terminal.exe beside its history is no installation to check.
-TEST_F(PortableRun, AHistoryWithoutTerminalExeListsNoProcesses) {
-    std::filesystem::remove(tree_.Native("MetaTrader 4\\terminal.exe"));
+// Each terminal is checked once, before the first of its server folders.
+TEST_F(PortableRun, ATerminalIsCheckedOnceForAllItsServers) {
+    Testing::MakeSymbolFile(tree_, "MetaTrader 4\\history\\Second", kBytes);
     Fault::Arm({.call = Fault::Call::Any, .nth = UINT64_MAX});
-    Run({Terminal()}, "plain");
+    Run({kServices, kOtherTerminal}, "plain");
     Fault::Disarm();
-    EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 0u);
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 1u);
     EXPECT_EQ(File(), Testing::SortedFileBytes(kBytes));
+    EXPECT_EQ(tree_.ReadFile("MetaTrader 4\\history\\Second\\symbols.sel"), Testing::SortedFileBytes(kBytes));
 }
 
 }  // namespace

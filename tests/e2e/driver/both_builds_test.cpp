@@ -70,8 +70,8 @@ TEST_P(BothBuildsTest, GiveTheSameFilesBoxesAndTrace) {
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), afterLinux), "");
     EXPECT_EQ(windows.output, WithCrLf(linux.output));
     EXPECT_EQ(windows.boxes, linux.boxes);
-    EXPECT_EQ(windows.status, 0);
-    EXPECT_EQ(linux.status, 0);
+    EXPECT_EQ(windows.status, WindowsStatus(windows.boxes));
+    EXPECT_EQ(linux.status, LinuxStatus(linux.boxes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,8 +236,8 @@ TEST_P(BothBuildsNamesTest, GiveTheSameFilesBoxesAndTrace) {
     EXPECT_EQ(Differences(FilesBelow(Scratch()), afterLinux), "");
     EXPECT_EQ(windows.output, WithCrLf(linux.output));
     EXPECT_EQ(UpToTheSystemText(windows.boxes), UpToTheSystemText(linux.boxes));
-    EXPECT_EQ(windows.status, 0);
-    EXPECT_EQ(linux.status, 0);
+    EXPECT_EQ(windows.status, WindowsStatus(windows.boxes));
+    EXPECT_EQ(linux.status, LinuxStatus(linux.boxes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,

@@ -38,7 +38,7 @@ TEST_P(ClosedStreamTest, EveryFileIsSortedAndNothingElseIsWrittenIntoIt) {
 
     const UserRun run = RunLinuxProgram(TheConfig().program, Terminal(), words, OutputTo::File, closed.stream);
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
     // The streams left open carry what they always carry.
     if (closed.stream != STDERR_FILENO) {

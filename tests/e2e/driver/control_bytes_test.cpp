@@ -40,8 +40,9 @@ protected:
                             "program shows them";
     }
 
-    // A trace run at a terminal, Enter pressed at both waits; everything the terminal received.
-    std::string TraceRunAtTerminal(const std::filesystem::path& terminalFolder) {
+    // A trace run at a terminal, Enter pressed at both waits, that ends with this exit status;
+    // everything the terminal received.
+    std::string TraceRunAtTerminal(const std::filesystem::path& terminalFolder, int status = 0) {
         PseudoTerminal terminal;
         ChildProcess run({.words = {TheConfig().program.string(), "debug", terminalFolder.string()},
                           .folder = Scratch(),
@@ -53,7 +54,7 @@ protected:
         EXPECT_TRUE(terminal.WaitFor("==== END"));
         EXPECT_TRUE(terminal.WaitForKeyMode());
         terminal.Type("\r");
-        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_EQ(run.Wait(), status);
         return terminal.Received();
     }
 };
@@ -77,7 +78,7 @@ TEST_F(ControlBytesTest, AFolderNameReachesTheTerminalAsVisibleText) {
     const std::filesystem::path terminalFolder = Scratch() / "MetaTrader\033]0;owned\a\033[2J\r 4";
     std::filesystem::create_directories(terminalFolder);
 
-    const std::string shown = AfterTitle(TraceRunAtTerminal(terminalFolder));
+    const std::string shown = AfterTitle(TraceRunAtTerminal(terminalFolder, 1));
 
     EXPECT_FALSE(HoldsControlBytes(shown)) << shown;
     const std::string name = Utf8Text(u8"MetaTrader␛]0;owned␇␛[2J␍ 4");

@@ -1,5 +1,6 @@
 #include "expected_texts.h"
 
+#include <algorithm>
 #include <map>
 
 #include "config.h"
@@ -44,6 +45,14 @@ std::string SystemErrorText(unsigned code) {
 Box NoticeBox() { return {"Quovalinder", "Сортировка закончена.", "information"}; }
 Box ErrorBox(const std::string& text) { return {"Quovalinder.exe", text, "error"}; }
 
+int WindowsStatus(const std::vector<Box>&) { return 0; }
+
+int LinuxStatus(const std::vector<Box>& boxes) {
+    return std::any_of(boxes.begin(), boxes.end(), [](const Box& box) { return box.icon == "error"; }) ? 1 : 0;
+}
+
+int ExpectedStatus(const UserRun& run) { return TheConfig().windows ? WindowsStatus(run.boxes) : LinuxStatus(run.boxes); }
+
 const char kNotInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
 const char kNoServerFolders[] = "Отсутствуют каталоги серверов.";
 
@@ -69,7 +78,7 @@ std::string LinkRefusal(const std::string& path, const std::string& target) {
 
 std::string RunningTerminalRefusal(const std::string& installationFolder) {
     return "\nТерминал МТ4 запущен из каталога:\n" + installationFolder +
-           "\nФайлы \"symbols.sel\" этого терминала не отсортированы.\nЗакройте терминал и запустите программу снова.";
+           "\nФайлы \"symbols.sel\" этого терминала не отсортированы.\nЗакройте терминал и запустите приложение снова.";
 }
 
 std::string ChangeRefusal(const std::string& path) {

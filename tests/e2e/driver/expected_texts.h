@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "user_run.h"
 
@@ -21,6 +22,13 @@ std::string SystemErrorText(unsigned code);
 
 Box NoticeBox();
 Box ErrorBox(const std::string& text);
+
+// The exit status after a run that showed these boxes: the Windows program's is always 0, the
+// Linux program's is 1 after an error box, for scripts.
+int WindowsStatus(const std::vector<Box>& boxes);
+int LinuxStatus(const std::vector<Box>& boxes);
+// The same for the build under test.
+int ExpectedStatus(const UserRun& run);
 
 // Another program has the file open in a way that the opener's access or sharing conflicts with.
 constexpr unsigned kSharingViolation = 32;

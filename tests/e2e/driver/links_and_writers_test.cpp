@@ -67,7 +67,7 @@ TEST_P(FollowedLinkTest, LeadsToAFileThatIsSorted) {
 
     const UserRun run = RunAsUser(Terminal(), {});
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
     EXPECT_EQ(ReadBytes(Scratch() / link.file), SortedSymbolFile(ThreeRecords()));
 }
@@ -118,7 +118,7 @@ TEST_P(ChangedFileTest, IsLeftAsTheOtherProgramMadeIt) {
         else WriteBytes(file, GetParam().after);
     });
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(ChangeRefusal(Shown(Server("Broker")) + "\\symbols.sel"))});
     EXPECT_EQ(ReadBytes(file), GetParam().after);
     EXPECT_TRUE(run.output.ends_with(AsWritten("+---+------------+---+---+------------+---+---+\n\n" + Trace::End())))

@@ -82,8 +82,8 @@ TEST_F(RunningTerminalTest, WhileItRunsNothingIsWrittenAndTheBoxAsksToCloseIt) {
     EXPECT_EQ(trace.output, AsWritten(TraceOfTheRefusal()));
     EXPECT_EQ(plain.boxes, refusal);
     EXPECT_EQ(plain.output, "");
-    EXPECT_EQ(trace.status, 0);
-    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(trace.status, ExpectedStatus(trace));
+    EXPECT_EQ(plain.status, ExpectedStatus(plain));
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), before_), "");
     if (LinuxProgramToo()) {
         const UserRun linux = RunLinuxProgram(TheConfig().linuxProgram, Terminal(), {"debug"});

@@ -20,7 +20,7 @@ TEST_F(RunTest, TraceRunSortsEveryServerFileAndShowsEachStep) {
 
     const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())});
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
     FileSet expected = Sorted(before);
     expected["downloads/symbols.sel"] = before.at("downloads/symbols.sel");
@@ -41,7 +41,7 @@ TEST_F(RunTest, TraceRunIntoAClosedPipeSortsEveryFileAndEndsNormally) {
 
     const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())}, OutputTo::ClosedPipe);
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
 }
@@ -82,7 +82,7 @@ TEST_P(StartTest, SortsEveryServerFileAndShowsTheClosingNotice) {
     // Started without a folder word, the program works on its current folder.
     const UserRun run = RunAsUser(words.size() < 2 ? folder : Scratch(), words);
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
     if (GetParam().trace) {
@@ -128,7 +128,7 @@ TEST_P(DiscoveryFailureTest, ShowsTheFailureAndTouchesNothing) {
 
     const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(start)});
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     const std::string text = failure.listingError ? ListingFailure(failure.listingError) : failure.fixedText;
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(text)});
     EXPECT_EQ(Differences(SymbolFilesBelow(Scratch()), before), "");
@@ -153,7 +153,7 @@ TEST_F(RunTest, FileHeldByAnotherProgramIsReportedAndLeftAsItWas) {
         run = RunAsUser(Server("Broker"), {"debug"});
     }
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     const std::string server = Shown(Server("Broker"));
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OpenFailure(server + "\\symbols.sel", kSharingViolation))});
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
@@ -188,7 +188,7 @@ TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
 
     const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())});
 
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
     FileSet expected = before;
     expected["MetaTrader 4/history/Ok/symbols.sel"] = SortedSymbolFile(before.at("MetaTrader 4/history/Ok/symbols.sel"));

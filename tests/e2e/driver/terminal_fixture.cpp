@@ -19,7 +19,7 @@ std::string HolderWord(const std::filesystem::path& path) {
 
 void TerminalTest::ExpectStoppedAtTheSecondServer(const UserRun& run, const FileSet& before,
                                                   const std::string& boxText) const {
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(boxText)});
     FileSet expected = before;
     expected["A-Server/symbols.sel"] = SortedSymbolFile(before.at("A-Server/symbols.sel"));

@@ -40,7 +40,7 @@ TEST_F(TwoRunsTest, EveryRoundEndsWithTheFileSortedAndARefusedRunShowsTheSharing
 
         EXPECT_EQ(Differences(SymbolFilesBelow(History()), sorted), "");
         for (const UserRun& run : runs) {
-            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.status, ExpectedStatus(run));
             EXPECT_EQ(run.output, "");
             if (run.boxes == std::vector<Box>{refusal}) {
                 ++refused;

@@ -1,0 +1,124 @@
+#include "terminal_folders.h"
+
+#include <string_view>
+
+#include "installation_folder.h"
+#include "origin_file.h"
+#include "platform/sys.h"
+#include "server_folders.h"
+#include "utils/console.h"
+#include "utils/main_files.h"
+#include "utils/paths.h"
+
+namespace {
+
+std::string Child(const std::string& folder, std::string_view name) { return folder + "\\" + std::string(name); }
+
+bool HoldsFolder(const std::string& folder, std::string_view name) {
+    return Utils::GetPathKind(Child(folder, name)) == Utils::PathKind::Folder;
+}
+
+bool HoldsTerminalProgram(const std::string& folder) {
+    return Utils::GetPathKind(Child(folder, "terminal.exe")) == Utils::PathKind::File;
+}
+
+struct DataFolder {
+    std::string folder;
+    std::string installation;  // what its origin.txt names
+};
+
+// A folder is a data folder when its origin.txt names an installation and it has a history.
+std::optional<DataFolder> AsDataFolder(const std::string& folder) {
+    std::optional<std::string> installation = InstallationNamedBy(folder);
+    if (!installation || !HoldsFolder(folder, "history")) return std::nullopt;
+    return DataFolder{folder, std::move(*installation)};
+}
+
+// The sub-folders of a folder in listing order; none when it cannot be listed, as a root of data
+// folders that was never made.
+std::vector<std::string> SubFolders(const std::string& folder) {
+    Utils::FolderList listing;
+    try {
+        Utils::MainFiles::GetList(Child(folder, "*"), listing);
+    } catch (std::string&) {
+        return {};
+    }
+    std::vector<std::string> folders;
+    for (const Utils::FolderEntry& entry : listing) folders.push_back(Child(folder, EntryName(entry)));
+    return folders;
+}
+
+std::vector<DataFolder> DataFoldersAmong(const std::vector<std::string>& folders) {
+    std::vector<DataFolder> found;
+    for (const std::string& folder : folders)
+        if (std::optional<DataFolder> data = AsDataFolder(folder)) found.push_back(std::move(*data));
+    return found;
+}
+
+HistoryFolders HistoriesOf(const std::vector<DataFolder>& dataFolders) {
+    HistoryFolders histories;
+    for (const DataFolder& data : dataFolders) histories.push_back(Child(data.folder, "history"));
+    return histories;
+}
+
+void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFolders) {
+    Utils::Console::WriteLine(heading);
+    for (const DataFolder& data : dataFolders) Utils::Console::WriteLine("\"" + data.folder + "\"");
+}
+
+// Thrown as a string, since it names the folder.
+std::string InstallationFolderText(const std::string& installation) {
+    return "Приложение находится в каталоге установки терминала МТ4:\n\"" + installation +
+           "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+           "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\" "
+           "и запустите приложение из него.";
+}
+
+// The data folders whose origin.txt names this installation, in every root the system gives.
+HistoryFolders DataFolderHistories(const std::string& installation, bool trace) {
+    if (trace) Utils::Console::WriteLine("Текущий каталог является каталогом установки терминала МТ4.");
+    std::vector<DataFolder> own;
+    for (const std::string& root : Sys::TerminalDataRoots(installation))
+        for (DataFolder& data : DataFoldersAmong(SubFolders(root)))
+            if (SameFolder(data.installation, installation)) own.push_back(std::move(data));
+    if (own.empty()) throw InstallationFolderText(installation);
+    if (trace) WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own);
+    return HistoriesOf(own);
+}
+
+bool IsInstallationFolder(const std::string& folder) {
+    return HoldsTerminalProgram(folder) && !HoldsFolder(folder, "history");
+}
+
+// A folder with its own history: a data folder, or a portable installation.
+std::optional<HistoryFolders> OwnHistory(const std::string& folder, bool trace) {
+    const char* line = nullptr;
+    if (InstallationNamedBy(folder)) {
+        line = "Текущий каталог является каталогом данных терминала МТ4.";
+    } else if (HoldsTerminalProgram(folder)) {
+        line = "Текущий каталог является каталогом терминала МТ4.";
+    } else {
+        return std::nullopt;
+    }
+    if (trace) Utils::Console::WriteLine(line);
+    return HistoryFolders{Child(folder, "history")};
+}
+
+}  // namespace
+
+std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFolder, bool trace) {
+    if (HoldsFolder(startFolder, "history")) {
+        if (std::optional<HistoryFolders> own = OwnHistory(startFolder, trace)) return own;
+    } else if (HoldsTerminalProgram(startFolder)) {
+        return DataFolderHistories(startFolder, trace);
+    }
+    const std::vector<DataFolder> dataFolders = DataFoldersAmong(SubFolders(startFolder));
+    if (dataFolders.empty()) return std::nullopt;
+    if (trace) WriteFolderLines("Каталоги данных терминалов МТ4 в текущем каталоге:", dataFolders);
+    return HistoriesOf(dataFolders);
+}
+
+std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, bool trace) {
+    if (!IsInstallationFolder(startFolder)) return std::nullopt;
+    return DataFolderHistories(startFolder, trace);
+}

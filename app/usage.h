@@ -1,0 +1,13 @@
+// How to use the program and its version, asked for by the first word of the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The text that the first word asks for: how to use the program for /?, -h or --help, the
+// version for --version or -V; nothing for any other word.
+std::optional<std::string> RequestedUsageText(int argc, char* argv[]);
+
+// Shows the text where the user reads it: on standard output when the program keeps it, else in
+// an information box. Nothing is searched or written.
+void ShowUsageText(const std::string& text);

@@ -1,0 +1,80 @@
+// How to use the program and its version, and the exit status that scripts read.
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "expected_texts.h"
+#include "terminal_fixture.h"
+
+namespace EndToEnd {
+namespace {
+
+const std::string kVersion = "Quovalinder 1.1.0";
+
+using UsageTest = TerminalTest;
+
+// The exe's console is gone without trace mode, so it shows the text in a box; the Linux program
+// prints it. Nothing is searched or written, even in a terminal's folder.
+TEST_F(UsageTest, HelpAndVersionWordsShowTheirTextAndTouchNothing) {
+    MakeSymbolFile(Server("Broker"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+    for (const char* word : {"/?", "-h", "--help", "--version", "-V"}) {
+        SCOPED_TRACE(word);
+        const UserRun run = RunAsUser(Terminal(), {word});
+
+        const std::string text = std::string(word).find('V') != std::string::npos || std::string(word) == "--version"
+                                     ? kVersion
+                                     : "";
+        EXPECT_EQ(run.status, 0);
+        if (TheConfig().windows) {
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(run.boxes[0].caption, "Quovalinder");
+            EXPECT_EQ(run.boxes[0].icon, "information");
+            EXPECT_EQ(run.output, "");
+            if (!text.empty()) EXPECT_EQ(run.boxes[0].text, text);
+            else EXPECT_TRUE(run.boxes[0].text.starts_with(kVersion + "\n")) << run.boxes[0].text;
+        } else {
+            EXPECT_TRUE(run.boxes.empty());
+            if (!text.empty()) EXPECT_EQ(run.output, text + "\n");
+            else EXPECT_TRUE(run.output.starts_with(kVersion + "\n")) << run.output;
+        }
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+    }
+}
+
+TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
+    const UserRun run = RunAsUser(Scratch(), {"--help"});
+    const std::string text = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
+    for (const char* part : {"Запуск: Quovalinder [режим] [каталог]", "\"debug\"", "%APPDATA%\\MetaQuotes\\Terminal",
+                             "--version, -V"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// For scripts and cron: the Linux program ends with 1 after an error box, 0 after the notice; the
+// exe has always ended with 0.
+TEST_F(UsageTest, TheExitStatusTellsAnErrorBoxFromTheNotice) {
+    std::filesystem::create_directories(Scratch() / "Documents");
+    MakeSymbolFile(Server("Broker"), ThreeRecords());
+
+    const UserRun refused = RunAsUser(Scratch() / "Documents", {});
+    const UserRun sorted = RunAsUser(Terminal(), {});
+
+    EXPECT_EQ(refused.boxes, std::vector<Box>{ErrorBox(kNotInTerminal)});
+    EXPECT_EQ(refused.status, TheConfig().windows ? 0 : 1);
+    EXPECT_EQ(sorted.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(sorted.status, 0);
+}
+
+// A folder dropped onto the program is its only word: in plain mode, whatever the folder's name.
+TEST_F(UsageTest, ADroppedFolderIsTheStartFolderInPlainMode) {
+    MakeSymbolFile(Server("Broker"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+
+    const UserRun run = RunAsUser(Scratch(), {FolderWord(History())});
+
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
+}
+
+}  // namespace
+}  // namespace EndToEnd

@@ -1,0 +1,96 @@
+#include "app/origin_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/fault.h"
+#include "platform/sys.h"
+#include "support/temp_tree.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The installation path as the terminal writes it, in each encoding a file may come in.
+const std::string kPath = "C:\\Program Files (x86)\\MetaTrader 4";
+// The same with Cyrillic letters: code page 1251 bytes, then UTF-8 and UTF-16LE of "Терминал".
+const std::string kCyrillicPath = "D:\\\xD2\xE5\xF0\xEC\xE8\xED\xE0\xEB";
+const std::string kCyrillicUtf8 = "D:\\\xD0\xA2\xD0\xB5\xD1\x80\xD0\xBC\xD0\xB8\xD0\xBD\xD0\xB0\xD0\xBB";
+
+std::string Utf16(const std::string& ascii) {
+    std::string bytes;
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+const std::string kCyrillicUtf16 = Utf16("D:\\") + "\x22\x04\x35\x04\x40\x04\x3C\x04\x38\x04\x3D\x04\x30\x04\x3B\x04"s;
+
+struct OriginCase {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> path;
+};
+
+void PrintTo(const OriginCase& origin, std::ostream* os) { *os << origin.name; }
+
+const OriginCase kCases[] = {
+    {"Utf16WithMark", "\xFF\xFE" + Utf16(kPath), kPath},
+    {"Utf16WithoutMark", Utf16(kPath), kPath},
+    {"Utf16WithLineEndAndBackslash", "\xFF\xFE" + Utf16(kPath + "\\\r\n"), kPath},
+    {"Utf16Cyrillic", "\xFF\xFE" + kCyrillicUtf16, kCyrillicPath},
+    {"Utf8WithMark", "\xEF\xBB\xBF" + kPath, kPath},
+    {"Utf8WithoutMark", kPath + "\n", kPath},
+    {"Utf8Cyrillic", kCyrillicUtf8, kCyrillicPath},
+    {"Utf8CyrillicWithMark", "\xEF\xBB\xBF" + kCyrillicUtf8 + "\r\n", kCyrillicPath},
+    {"Cp1251Cyrillic", kCyrillicPath + "\r\n", kCyrillicPath},
+    {"SurroundingSpaces", "  \t" + kPath + "  \r\n", kPath},
+    {"OnlyOneTrailingBackslashGoes", kPath + "\\\\", kPath + "\\"},
+    {"Empty", "", std::nullopt},
+    {"OnlySpacesAndLineEnds", " \r\n \r\n", std::nullopt},
+    {"OnlyAMark", "\xFF\xFE", std::nullopt},
+    {"TwoLines", kPath + "\r\nC:\\Other", std::nullopt},
+    {"LongerThanAPath", "C:\\" + std::string(300, 'a'), std::nullopt},
+    {"Utf8MarkBeforeNoUtf8", "\xEF\xBB\xBF" + kCyrillicPath, std::nullopt},
+    {"ZeroInside", "C:\\a\0b"s, std::nullopt},
+};
+
+class OriginTextTest : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(OriginTextTest, GivesThePathOrNothing) { EXPECT_EQ(OriginFolderText(GetParam().bytes), GetParam().path); }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, OriginTextTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<OriginCase>& tested) { return std::string(tested.param.name); });
+
+// A folder outside any Wine prefix: the named path comes back as it stands.
+TEST(InstallationNamedByTest, ReadsTheFileOfTheFolder) {
+    Testing::TempTree tree;
+    tree.MakeFolder("data");
+    tree.MakeFile("data\\origin.txt", "\xFF\xFE" + Utf16(kPath + "\r\n"));
+    EXPECT_EQ(InstallationNamedBy(tree.Path("data")), kPath);
+}
+
+TEST(InstallationNamedByTest, AMissingOversizedOrUnreadableFileIsNone) {
+    Testing::TempTree tree;
+    tree.MakeFolder("missing");
+    tree.MakeFolder("folder\\origin.txt");
+    tree.MakeFolder("large");
+    tree.MakeFolder("data");
+    tree.MakeFile("large\\origin.txt", kPath + std::string(5000, ' '));
+    for (const char* folder : {"missing", "folder", "large", "absent"})
+        EXPECT_EQ(InstallationNamedBy(tree.Path(folder)), std::nullopt) << folder;
+
+    tree.MakeFile("data\\origin.txt", kPath);
+    for (const Fault::Call call : {Fault::Call::CreateFileA, Fault::Call::GetFileSize, Fault::Call::ReadFile}) {
+        Fault::Arm({.call = call, .error = ERROR_ACCESS_DENIED});
+        EXPECT_EQ(InstallationNamedBy(tree.Path("data")), std::nullopt);
+        EXPECT_TRUE(Fault::Fired());
+        Fault::Disarm();
+    }
+    Fault::Arm({.call = Fault::Call::ReadFile, .effect = Fault::Effect::Short});
+    EXPECT_EQ(InstallationNamedBy(tree.Path("data")), std::nullopt);
+    Fault::Disarm();
+}
+
+}  // namespace
