@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
+#include "unreached_servers.h"
 #include "utils/boxes.h"
 #include "utils/console.h"
 #include "utils/file_hdd.h"
@@ -59,8 +61,11 @@ void PrepareTraceConsole() {
 void SortServerFolders(int argc, char* argv[], bool trace, RunObjects& run) {
     run.serverFolders = FindServerFolders(FolderWord(argc, argv), trace, run.texts, run.listing);
     if (trace) Utils::Console::WriteLine("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
+    UnreachedServers unreached;
     for (const std::string& folder : run.serverFolders)
-        SortSymbolFile(folder, trace, run.file, run.working, run.ordered);
+        if (std::optional<UnreachedServer> missed = SortSymbolFile(folder, trace, run.file, run.working, run.ordered))
+            unreached.push_back(std::move(*missed));
+    ShowUnreachedServers(kProgramName, unreached);
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
 

@@ -175,8 +175,8 @@ TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUn
 }
 
 // A backslash in a name on Linux separates nothing: the program is shown '?' in its place and
-// finds no file there, so no such name can lead it outside the terminal, nor to another folder's
-// file. Wine hands such a name to the Windows program as it is, and the program takes it apart:
+// cannot reach a file there, so no such name can lead it outside the terminal, nor to another
+// folder's file; the box before the closing notice names the folder. Wine hands such a name to the Windows program as it is, and the program takes it apart:
 // history\..\..\victim\symbols.sel is the file two folders above history, history\\\symbols.sel
 // the history folder's own.
 // Wine lists such Unix names as they stand; taken apart, they would lead out of the terminal.
@@ -189,16 +189,17 @@ TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
     const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())});
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(run.boxes, (std::vector<Box>{UnreachedBox({{"..?..?victim", kUnreadableName}, {"?", kUnreadableName}}),
+                                           NoticeBox()}));
     FileSet expected = before;
     expected["MetaTrader 4/history/Ok/symbols.sel"] = SortedSymbolFile(before.at("MetaTrader 4/history/Ok/symbols.sel"));
     EXPECT_EQ(Differences(SymbolFilesBelow(Scratch()), expected), "");
     const std::string climbing = Shown(History()) + "\\..?..?victim";
     const std::string backslash = Shown(History()) + "\\?";
     EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
-                                    Trace::FolderHeader(climbing) + Trace::NotFound(climbing) +
+                                    Trace::FolderHeader(climbing) + Trace::NotReached(climbing, kUnreadableName) +
                                     Trace::FolderHeader(Shown(Server("Ok"))) + Trace::ThreeRecordFile() +
-                                    Trace::FolderHeader(backslash) + Trace::NotFound(backslash) + Trace::End()));
+                                    Trace::FolderHeader(backslash) + Trace::NotReached(backslash, kUnreadableName) + Trace::End()));
 }
 
 }  // namespace
