@@ -38,7 +38,7 @@ struct RunObjects {
 };
 
 bool IsTraceMode(int argc, char* argv[]) {
-    return argc > 1 && Utils::StringS::UpperA(argv[1]).starts_with("DEBUG");
+    return argc > 1 && Utils::StringS::UpperA(Sys::CommandLineWord(argv[1])).starts_with("DEBUG");
 }
 
 std::optional<std::string> FolderWord(int argc, char* argv[]) {

@@ -20,6 +20,8 @@ int ReadKey();
 // which the program would take for separators.
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
+// A command-line word in code page 1251, as a Windows program of that code page receives it.
+std::string CommandLineWord(const char* word);
 std::string FolderWordToPath(const char* word);
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.

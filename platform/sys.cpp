@@ -190,6 +190,8 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) { Table().DeleteCriticalS
 
 int ReadKey() { return Table().ReadKey(); }
 
+std::string CommandLineWord(const char* word) { return Native::CommandLineWord(word); }
+
 std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
 
 std::uint32_t OpenFiles() { return openFiles; }

@@ -53,6 +53,8 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
     return found;
 }
 
+std::string CommandLineWord(const char* word) { return word; }
+
 std::string FolderWordToPath(const char* word) { return word; }
 
 void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
