@@ -6,15 +6,14 @@
 #include "platform/sys.h"
 #include "trace.h"
 #include "utils/boxes.h"
-#include "utils/console.h"
 
 namespace {
 
 // The ANSI functions take paths of up to MAX_PATH bytes.
 constexpr std::size_t kLongestPath = MAX_PATH;
 
-// A character that the code page lacks, or a separator inside a name, reaches the program as
-// '?'; the folder can then not be named at all.
+// A character that the code page lacks, a name on disk that is not UTF-8, or a separator inside a
+// name reaches the program as '?', and no path through such a name can be opened.
 constexpr std::string_view kUnreadableName = "В имени каталога есть знаки, которые программа не может прочитать.";
 constexpr std::string_view kForbiddenName = "В имени каталога есть знаки, недопустимые в Windows.";
 // Windows drops a final dot of a folder's name, and then looks for another folder.
@@ -37,15 +36,6 @@ std::optional<std::string> ReasonNotReached(const std::string& name, const std::
     return "Не удалось проверить каталог, код ошибки " + std::to_string(error) + ".";
 }
 
-void WriteNotReached(const std::string& filePath, const std::string& reason) {
-    Utils::Console::WriteLine("");
-    Utils::Console::WriteLine("Файл недоступен по пути:");
-    Utils::Console::WriteLine("\"" + filePath + "\"");
-    Utils::Console::WriteLine(reason);
-    Utils::Console::WriteLine("");
-    Utils::Console::WriteLine("");
-}
-
 }  // namespace
 
 std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& folder, const std::string& filePath,
@@ -58,7 +48,7 @@ std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& fold
         if (trace) Trace::FileNotFound(filePath);
         return std::nullopt;
     }
-    if (trace) WriteNotReached(filePath, *reason);
+    if (trace) Trace::FileNotReached(filePath, *reason);
     return UnreachedServer{folder, *reason};
 }
 
