@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "installation_folder.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
 #include "usage.h"
+#include "unreached_servers.h"
 #include "utils/boxes.h"
 #include "utils/console.h"
 #include "utils/file_hdd.h"
@@ -39,7 +41,7 @@ struct RunObjects {
 };
 
 bool IsTraceMode(int argc, char* argv[]) {
-    return argc > 1 && Utils::StringS::UpperA(argv[1]).starts_with("DEBUG");
+    return argc > 1 && Utils::StringS::UpperA(Sys::CommandLineWord(argv[1])).starts_with("DEBUG");
 }
 
 // Explorer starts a program with a folder dropped onto it by that folder's absolute path as its
@@ -73,10 +75,13 @@ void SortServerFolders(const std::optional<std::string>& startWord, bool trace, 
     run.serverFolders = FindServerFolders(startWord, trace, run.texts, run.listing);
     if (trace) Utils::Console::WriteLine("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
     RunningTerminalChecks runningTerminals;
+    UnreachedServers unreached;
     for (const std::string& folder : run.serverFolders) {
         runningTerminals.BeforeSorting(folder, trace);
-        SortSymbolFile(folder, trace, run.file, run.working, run.ordered);
+        if (std::optional<UnreachedServer> missed = SortSymbolFile(folder, trace, run.file, run.working, run.ordered))
+            unreached.push_back(std::move(*missed));
     }
+    ShowUnreachedServers(kProgramName, unreached);
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
 

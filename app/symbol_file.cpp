@@ -105,14 +105,12 @@ void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& rec
 
 }  // namespace
 
-void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file, SymbolList& working,
-                    SymbolList& ordered) {
+std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
+                                              SymbolList& working, SymbolList& ordered) {
     const std::string path = folder + "\\symbols.sel";
     if (trace) Trace::FolderHeader(path);
-    if (Utils::GetPathKind(path) != Utils::PathKind::File) {
-        if (trace) Trace::FileNotFound(path);
-        return;
-    }
+    const Utils::PathKind kind = Utils::GetPathKind(path);
+    if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, trace);
     OpenSharingOnlyReads(file, path);
     const std::uint32_t size = file.Size32();
     const FileIdentity opened = IdentifyOpenedFile(file);
@@ -124,4 +122,5 @@ void SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
         SortTraced(file, opened, working, ordered, count);
     else
         SortPlain(file, opened, working, count);
+    return std::nullopt;
 }

@@ -75,6 +75,15 @@ void FileNotFound(const std::string& filePath) {
     Line("");
 }
 
+void FileNotReached(const std::string& filePath, const std::string& reason) {
+    Line("");
+    Line("Файл недоступен по пути:");
+    Line("\"" + filePath + "\"");
+    Line(reason);
+    Line("");
+    Line("");
+}
+
 void FileSize(std::uint32_t size) {
     Line("Размер файла \"symbols.sel\": " + std::to_string(size) + " байт.");
 }

@@ -13,6 +13,8 @@ namespace Trace {
 // filePath is the server folder followed by "\symbols.sel".
 void FolderHeader(const std::string& filePath);
 void FileNotFound(const std::string& filePath);
+// A file the run could not reach, and why (one sentence).
+void FileNotReached(const std::string& filePath, const std::string& reason);
 
 void FileSize(std::uint32_t size);
 void RecordCount(std::uint32_t count);

@@ -22,6 +22,8 @@ int ReadKey();
 // which the program would take for separators.
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
+// A command-line word in code page 1251, as a Windows program of that code page receives it.
+std::string CommandLineWord(const char* word);
 std::string FolderWordToPath(const char* word);
 // The helpers of the seam of the same names (sys.h).
 std::vector<std::string> TerminalDataRoots(const std::string& startFolder);

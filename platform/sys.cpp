@@ -230,6 +230,8 @@ BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD 
 
 int ReadKey() { return Table().ReadKey(); }
 
+std::string CommandLineWord(const char* word) { return Native::CommandLineWord(word); }
+
 std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
 
 std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {

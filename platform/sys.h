@@ -107,8 +107,12 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD size);
 int ReadKey();
 
+// A command-line word as the program reads it, in code page 1251. On Windows it is the word
+// itself; on Linux the UTF-8 word converted as Wine converts a Windows program's command line.
+std::string CommandLineWord(const char* word);
 // The folder word of the command line as a program path. On Windows it is the word itself; on
-// Linux a word written with '/' is turned into the backslash path that the program speaks.
+// Linux a word beginning with '/' is a Linux path, turned into the backslash path that the
+// program speaks, and any other word is kept as CommandLineWord gives it.
 std::string FolderWordToPath(const char* word);
 
 // The folders that hold the terminals' data folders (one per installation, named by 32 hex

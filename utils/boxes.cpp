@@ -10,7 +10,8 @@ namespace {
 constexpr UINT kBoxManner = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr UINT kErrorBoxStyle = kBoxManner | MB_ICONERROR;
 constexpr UINT kNoticeBoxStyle = kBoxManner | MB_ICONINFORMATION;
-static_assert(kErrorBoxStyle == 0x52010 && kNoticeBoxStyle == 0x52040);
+constexpr UINT kWarningBoxStyle = kBoxManner | MB_ICONWARNING;
+static_assert(kErrorBoxStyle == 0x52010 && kNoticeBoxStyle == 0x52040 && kWarningBoxStyle == 0x52030);
 
 // No owner window, default language, no time-out: the box stays until the user closes it.
 void ShowBox(const std::string& caption, const std::string& message, UINT style) {
@@ -36,6 +37,10 @@ void ShowUnknownErrorBox(const std::string& caption) {
 
 void ShowNoticeBox(const std::string& caption, const std::string& message) {
     ShowBox(caption, message, kNoticeBoxStyle);
+}
+
+void ShowWarningBox(const std::string& caption, const std::string& message) {
+    ShowBox(caption, message, kWarningBoxStyle);
 }
 
 }  // namespace Utils

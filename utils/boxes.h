@@ -10,5 +10,7 @@ void ShowErrorBox(const std::string& caption, const std::string& message);
 void ShowErrorBox(const std::string& caption, const char* message);
 void ShowUnknownErrorBox(const std::string& caption);
 void ShowNoticeBox(const std::string& caption, const std::string& message);
+// A notice that something was left undone, with the warning icon.
+void ShowWarningBox(const std::string& caption, const std::string& message);
 
 }  // namespace Utils

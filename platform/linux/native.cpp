@@ -76,13 +76,18 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) { return 
 
 BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) { return ::FindNextFileA(search, entry); }
 
-// The word comes in the locale's encoding, taken as UTF-8 (path_map.h). Written the Linux way,
-// with '/' and no backslash, it is a file system path and becomes the program's backslash path; any
-// other word is a Windows path already, whose names are turned into code page 1251.
+// The words come in the locale's encoding, taken as UTF-8 (path_map.h), and Wine hands a Windows
+// program its command line in code page 1251 with best fit: "Débug" and "ＤＥＢＵＧ" are "Debug"
+// and "DEBUG" there.
+std::string CommandLineWord(const char* word) { return Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(word)); }
+
+// A word that begins with '/' is a Linux path, whatever it holds, and becomes the program's
+// backslash path, each name shown as a search shows it (a backslash in a name is '?'). Any
+// other word is a Windows path already (Z:/tmp/x, history\Demo, a relative a/b) and is kept as
+// typed, in code page 1251, as the Windows program keeps it.
 std::string FolderWordToPath(const char* word) {
-    const std::string text = word;
-    if (text.find('/') != std::string::npos && text.find('\\') == std::string::npos) return Linux::ProgramPath(text);
-    return Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(text));
+    if (word[0] == '/') return Linux::ProgramPath(word);
+    return CommandLineWord(word);
 }
 
 std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {

@@ -171,7 +171,6 @@ std::string ProgramPath(const std::string& fileSystemPath) {
 std::string ProgramName(std::string_view fileSystemName) {
     std::string name = Cp1251FromUtf16(Utf16FromUtf8(fileSystemName));
     std::replace_if(name.begin(), name.end(), IsSeparator, '?');
-    if (IsDotName(name) && !IsDotName(fileSystemName)) name.assign(name.size(), '?');
     return name;
 }
 

@@ -34,10 +34,10 @@ std::optional<SearchPlace> SearchPlaceOf(const std::string& programPattern);
 // The program's form of a file system path: the names in code page 1251, backslashes between
 // them, and the drive Z: in front of an absolute path (/tmp/x is Z:\tmp\x, / is Z:\).
 std::string ProgramPath(const std::string& fileSystemPath);
-// The program's form of one name on disk. A backslash, and a slash or a backslash that a
-// full-width one becomes, would separate names, and full-width dots could make "." or ".."; they
-// are '?' like any character the code page lacks, so that the program can never take such a name
-// apart into other names nor find it.
+// The program's form of one name on disk, as a search shows it. A backslash, and a slash or a
+// backslash that a full-width one becomes, would separate names; they are '?' like any character
+// the code page lacks, so that the program can never take such a name apart into other names nor
+// find it. Full-width dots are dots, as Wine gives them: "．．" is listed as "..".
 std::string ProgramName(std::string_view fileSystemName);
 
 // The entry of a folder that a name (program bytes) stands for: the one with exactly its bytes,

@@ -7,12 +7,13 @@
 
 namespace Linux {
 
-// Code page 1251 bytes as UTF-16, and back. A character the code page lacks becomes the byte
-// that Wine 8.0 gives it: the letter it is based on for Latin letters with marks (é is e) and for
-// full-width forms, '?' for all else; each half of a surrogate pair is one '?'.
+// Code page 1251 bytes as UTF-16, and back, by the table measured from Wine (best_fit_1251.h).
+// A character the code page lacks becomes the byte that Wine 8.0 gives it: its best fit (é is e, a
+// full-width letter the letter itself), '?' for all else; each half of a surrogate pair is one '?'.
 std::u16string Utf16FromCp1251(std::string_view bytes);
 std::string Cp1251FromUtf16(std::u16string_view text);
-// UTF-8 as UTF-16 and back; each byte that begins no valid UTF-8 character is U+FFFD.
+// UTF-8 as UTF-16, as Wine reads names and words (one U+FFFD for each ill-formed sequence, see
+// transcode.cpp), and back.
 std::u16string Utf16FromUtf8(std::string_view bytes);
 std::string Utf8FromUtf16(std::u16string_view text);
 

@@ -70,6 +70,8 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
     return found;
 }
 
+std::string CommandLineWord(const char* word) { return word; }
+
 std::string FolderWordToPath(const char* word) { return word; }
 
 // Each user's own; the terminal names its data folders below it.

@@ -141,6 +141,7 @@ struct Outcome {
     std::optional<std::string> errorText;  // the error box; the closing notice when there is none
     std::set<std::string> rewritten;       // the servers whose files are completely rewritten
     std::string console;                   // a failure text the file object also writes to the console
+    std::optional<std::string> unreached;  // the box before the closing notice names this folder and why
     bool consoleAfterEnd = false;          // written when the file object goes, after the END step
     bool keepsLastFile = false;            // the close the system refused leaves that file open
     HANDLE keptHandle = nullptr;           // a process or snapshot whose close the system refused
@@ -345,11 +346,13 @@ private:
 
     void PlanServer(std::size_t server) {
         const std::string& name = servers_[server];
-        // A file that cannot be seen is taken for a folder without one, and passed over.
-        Add(Fault::Call::FindFirstFileA, "looking for " + name + "\\symbols.sel", [this, name](DWORD, const auto&) {
+        // A file that cannot be seen is passed over, and named with the error before the closing notice.
+        Add(Fault::Call::FindFirstFileA, "looking for " + name + "\\symbols.sel", [this, name](DWORD error, const auto&) {
             std::set<std::string> rewritten = All();
             rewritten.erase(name);
-            return Finished(rewritten);
+            Outcome outcome = Finished(rewritten);
+            outcome.unreached = "\"" + name + "\"\nНе удалось проверить каталог, код ошибки " + std::to_string(error) + ".";
+            return outcome;
         });
         const std::set<std::string> before = First(server);
         if (server > 0)
@@ -450,8 +453,13 @@ public:
 
     void ExpectOutcome(const Outcome& expected, const RunResult& run) const {
         EXPECT_EQ(run.status, expected.errorText ? Sys::ExitStatusAfterError() : 0);
-        EXPECT_EQ(run.boxes, std::vector<Testing::Box>{expected.errorText ? ErrorBox(*expected.errorText)
-                                                                           : kClosingNotice});
+        std::vector<Testing::Box> boxes;
+        if (expected.unreached)
+            boxes.push_back({"Не отсортированы файлы \"symbols.sel\" в этих каталогах серверов:\n\n" +
+                                 *expected.unreached,
+                             "Quovalinder", 0x52030});
+        boxes.push_back(expected.errorText ? ErrorBox(*expected.errorText) : kClosingNotice);
+        EXPECT_EQ(run.boxes, boxes);
         EXPECT_EQ(run.keyReads, trace_ ? 2 : 0);
         ExpectConsole(expected, run.output, trace_);
         for (const Server& server : kServers) {

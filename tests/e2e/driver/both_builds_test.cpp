@@ -89,6 +89,7 @@ struct Start {
     std::filesystem::path folder;       // the current folder
     std::vector<std::string> words;     // "<folder>" stands for the folder word of wordFolder
     std::filesystem::path wordFolder;   // empty without a folder word
+    std::string windowsWord = {};       // the Windows program's word, where it is not wordFolder's
 };
 
 struct Tree {
@@ -186,6 +187,78 @@ Start CurrentFolderOf259Bytes(const std::filesystem::path& scratch) {
     return {history, {"debug"}, {}};
 }
 
+std::filesystem::path Named(const char8_t* name) { return std::filesystem::path(name); }
+
+// A terminal in the scratch folder whose history holds a sorted-to-be Ok beside the servers given.
+std::filesystem::path TerminalWith(const std::filesystem::path& scratch, std::vector<std::filesystem::path> servers) {
+    const std::filesystem::path terminal = scratch / "MetaTrader 4";
+    servers.emplace_back("Ok");
+    MakeFiles(terminal / "history", servers);
+    return terminal;
+}
+
+// Names on disk that are not UTF-8 reach the program with one '?' for each ill-formed sequence,
+// as Wine reads them; a sequence that the end of the name cuts short takes the rest of it.
+Start NamesNotInUtf8(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"},
+            TerminalWith(scratch, {"a\xE2\x82X", "b\xE0\x80X", "c\xED\xA0\x80X", "e\xF4\x90\x80\x80X", "f\xC0\xAFX",
+                                   "l\xE2" "A", "v\xE2" "A\xE2", Named(u8"😀")})};
+}
+
+// Full-width dots are dots to the program: "．．" is the parent's entry, passed over by both; a
+// full-width slash is '?' in a listed name, a full-width letter its ASCII one (not found).
+Start FullWidthNames(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"},
+            TerminalWith(scratch, {Named(u8"．．"), Named(u8"．"), Named(u8"a／b"), Named(u8"Ｗｉｄｅ")})};
+}
+
+// The current folder as Wine names it: best fit for each name, a full-width slash a slash.
+Start CurrentFolderWithAFullWidthSlash(const std::filesystem::path& scratch) {
+    return {TerminalWith(scratch / Named(u8"a／b"), {}), {"debug"}, {}};
+}
+
+Start CurrentFolderWithFullWidthDots(const std::filesystem::path& scratch) {
+    return {TerminalWith(scratch / Named(u8"．．"), {}), {"debug"}, {}};
+}
+
+// A current folder that Wine cannot name starts the program in C:\windows.
+Start CurrentFolderThroughABackslash(const std::filesystem::path& scratch) {
+    return {TerminalWith(scratch / "a\\b", {}), {"debug"}, {}};
+}
+
+Start CurrentFolderThroughAFinalDot(const std::filesystem::path& scratch) {
+    return {TerminalWith(scratch / "end.", {}), {"debug"}, {}};
+}
+
+Start CurrentFolderEndingInASpace(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = scratch / "MetaTrader 4 ";
+    MakeFiles(terminal / "history", {"Ok"});
+    return {terminal, {"debug"}, {}};
+}
+
+// The mode word reaches the program in code page 1251 with best fit.
+Start ModeWordWithAMark(const std::filesystem::path& scratch) {
+    return {TerminalWith(scratch, {}), {reinterpret_cast<const char*>(u8"Débug")}, {}};
+}
+
+Start ModeWordInFullWidth(const std::filesystem::path& scratch) {
+    return {TerminalWith(scratch, {}), {reinterpret_cast<const char*>(u8"ＤＥＢＵＧ")}, {}};
+}
+
+// A Windows path with a drive letter and slashes is kept as typed, by both.
+Start FolderWordWithADriveLetter(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "Z:" + TerminalWith(scratch, {}).generic_string()}, {}};
+}
+
+// A Linux path is a Linux path whatever it holds: a backslash in a name is that name's, shown as
+// '?' as a search shows it, and leads nowhere; the Windows user types the name as shown.
+Start LinuxPathWordHoldingABackslash(const std::filesystem::path& scratch) {
+    const std::filesystem::path history = TerminalWith(scratch, {}) / "history";
+    MakeFiles(scratch, {"outside"});
+    MakeFiles(history, {"..\\..\\outside"});
+    return {scratch, {"debug", "<folder>"}, history / "..\\..\\outside", WinePath(history) + "\\..?..?outside"};
+}
+
 // Every file below a folder, by its path relative to the folder.
 FileSet FilesBelow(const std::filesystem::path& folder) {
     FileSet files;
@@ -229,7 +302,9 @@ TEST_P(BothBuildsNamesTest, GiveTheSameFilesBoxesAndTrace) {
         RunLinuxProgram(TheConfig().linuxProgram, start.folder, Typed(start.words, start.wordFolder.string()));
     const FileSet afterLinux = FilesBelow(Scratch());
     for (const auto& [name, bytes] : original) WriteBytes(Scratch() / name, bytes);
-    const std::string windowsWord = start.wordFolder.empty() ? "" : WinePath(start.wordFolder);
+    const std::string windowsWord = !start.windowsWord.empty() ? start.windowsWord
+                                    : start.wordFolder.empty() ? ""
+                                                               : WinePath(start.wordFolder);
     const UserRun windows = RunAsUser(start.folder, Typed(start.words, windowsWord));
 
     EXPECT_EQ(Differences(afterLinux, original) != "", GetParam().sorts) << Differences(afterLinux, original);
@@ -250,7 +325,18 @@ INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
                                          Tree{"HistoryListingOf260Bytes", HistoryListingOf260Bytes, false},
                                          Tree{"HistoryListingOf261Bytes", HistoryListingOf261Bytes, false},
                                          Tree{"HistoryListingOf262Bytes", HistoryListingOf262Bytes, false},
-                                         Tree{"CurrentFolderOf259Bytes", CurrentFolderOf259Bytes, false}),
+                                         Tree{"CurrentFolderOf259Bytes", CurrentFolderOf259Bytes, false},
+                                         Tree{"NamesNotInUtf8", NamesNotInUtf8, true},
+                                         Tree{"FullWidthNames", FullWidthNames, true},
+                                         Tree{"CurrentFolderWithAFullWidthSlash", CurrentFolderWithAFullWidthSlash, false},
+                                         Tree{"CurrentFolderWithFullWidthDots", CurrentFolderWithFullWidthDots, false},
+                                         Tree{"CurrentFolderThroughABackslash", CurrentFolderThroughABackslash, false},
+                                         Tree{"CurrentFolderThroughAFinalDot", CurrentFolderThroughAFinalDot, false},
+                                         Tree{"CurrentFolderEndingInASpace", CurrentFolderEndingInASpace, false},
+                                         Tree{"ModeWordWithAMark", ModeWordWithAMark, true},
+                                         Tree{"ModeWordInFullWidth", ModeWordInFullWidth, true},
+                                         Tree{"FolderWordWithADriveLetter", FolderWordWithADriveLetter, true},
+                                         Tree{"LinuxPathWordHoldingABackslash", LinuxPathWordHoldingABackslash, false}),
                          CaseName<Tree>);
 
 }  // namespace

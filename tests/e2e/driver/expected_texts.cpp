@@ -53,6 +53,17 @@ int LinuxStatus(const std::vector<Box>& boxes) {
 
 int ExpectedStatus(const UserRun& run) { return TheConfig().windows ? WindowsStatus(run.boxes) : LinuxStatus(run.boxes); }
 
+Box UnreachedBox(const std::vector<Unreached>& folders) {
+    std::string text = "Не отсортированы файлы \"symbols.sel\" в этих каталогах серверов:";
+    for (const Unreached& folder : folders) text += "\n\n\"" + folder.name + "\"\n" + folder.reason;
+    return {"Quovalinder", text, "warning"};
+}
+
+const char kUnreadableName[] = "В имени каталога есть знаки, которые программа не может прочитать.";
+const char kForbiddenName[] = "В имени каталога есть знаки, недопустимые в Windows.";
+const char kNameEndingInDot[] = "Имя каталога оканчивается точкой: Windows не открывает такие каталоги.";
+const char kPathTooLong[] = "Путь к файлу длиннее 260 знаков.";
+
 const char kNotInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
 const char kNoServerFolders[] = "Отсутствуют каталоги серверов.";
 
@@ -109,6 +120,10 @@ std::string FolderHeader(const std::string& serverFolder) {
 
 std::string NotFound(const std::string& serverFolder) {
     return "\nФайл не найден по пути:\n\"" + serverFolder + "\\symbols.sel\"\n\n\n";
+}
+
+std::string NotReached(const std::string& serverFolder, const std::string& reason) {
+    return "\nФайл недоступен по пути:\n\"" + serverFolder + "\\symbols.sel\"\n" + reason + "\n\n\n";
 }
 
 std::string ThreeRecordFile() {

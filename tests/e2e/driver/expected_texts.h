@@ -22,6 +22,19 @@ std::string SystemErrorText(unsigned code);
 
 Box NoticeBox();
 Box ErrorBox(const std::string& text);
+// The box before the closing notice that names the server folders whose file was not reached:
+// each folder's name with its reason.
+struct Unreached {
+    std::string name;
+    std::string reason;
+};
+Box UnreachedBox(const std::vector<Unreached>& folders);
+
+// Why a server folder's file was not reached.
+extern const char kUnreadableName[];  // a name that reached the program with '?'
+extern const char kForbiddenName[];   // a name holding a character that no Windows name can
+extern const char kNameEndingInDot[];
+extern const char kPathTooLong[];     // a symbols.sel path of more than 260 bytes
 
 // The exit status after a run that showed these boxes: the Windows program's is always 0, the
 // Linux program's is 1 after an error box, for scripts.
@@ -57,6 +70,7 @@ std::string Reading();
 std::string RunningTerminal(const std::string& installationFolder);
 std::string FolderHeader(const std::string& serverFolder);
 std::string NotFound(const std::string& serverFolder);
+std::string NotReached(const std::string& serverFolder, const std::string& reason);
 // A server folder's file holding GBPUSD, EURUSD and EURGBP in that order, after its header.
 std::string ThreeRecordFile();
 std::string End();

@@ -175,8 +175,8 @@ TEST_F(RunTest, FailureInTheSecondOfThreeServersKeepsTheFirstSortedAndTheThirdUn
 }
 
 // A backslash in a name on Linux separates nothing: the program is shown '?' in its place and
-// finds no file there, so no such name can lead it outside the terminal, nor to another folder's
-// file. Wine hands such a name to the Windows program as it is, and the program takes it apart:
+// cannot reach a file there, so no such name can lead it outside the terminal, nor to another
+// folder's file; the box before the closing notice names the folder. Wine hands such a name to the Windows program as it is, and the program takes it apart:
 // history\..\..\victim\symbols.sel is the file two folders above history, history\\\symbols.sel
 // the history folder's own.
 // Wine lists such Unix names as they stand; taken apart, they would lead out of the terminal.
@@ -189,17 +189,62 @@ TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
     const UserRun run = RunAsUser(Scratch(), {"debug", FolderWord(Terminal())});
 
     EXPECT_EQ(run.status, ExpectedStatus(run));
-    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(run.boxes, (std::vector<Box>{UnreachedBox({{"..?..?victim", kUnreadableName}, {"?", kUnreadableName}}),
+                                           NoticeBox()}));
     FileSet expected = before;
     expected["MetaTrader 4/history/Ok/symbols.sel"] = SortedSymbolFile(before.at("MetaTrader 4/history/Ok/symbols.sel"));
     EXPECT_EQ(Differences(SymbolFilesBelow(Scratch()), expected), "");
     const std::string climbing = Shown(History()) + "\\..?..?victim";
     const std::string backslash = Shown(History()) + "\\?";
     EXPECT_EQ(run.output, AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
-                                    Trace::FolderHeader(climbing) + Trace::NotFound(climbing) +
+                                    Trace::FolderHeader(climbing) + Trace::NotReached(climbing, kUnreadableName) +
                                     Trace::FolderHeader(Shown(Server("Ok"))) + Trace::ThreeRecordFile() +
-                                    Trace::FolderHeader(backslash) + Trace::NotFound(backslash) + Trace::End()));
+                                    Trace::FolderHeader(backslash) + Trace::NotReached(backslash, kUnreadableName) + Trace::End()));
 }
+
+// Server folders whose file cannot be reached are passed over, the others sorted, and one box
+// before the closing notice names each with its reason, in listing order; trace mode says the
+// same at the folder, and a folder without a file is still only not found.
+class UnreachedServersTest : public TerminalTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSorted) {
+    const std::string history = Shown(History()) + "\\";
+    const std::string longName(261 - history.size() - std::string("\\symbols.sel").size(), 'c');
+    for (const std::string& server : {std::string("a*b"), longName, std::string("Ok"), std::string("trail."),
+                                      std::string(reinterpret_cast<const char*>(u8"中文-Demo"))})
+        MakeSymbolFile(Server(server), ThreeRecords());
+    std::filesystem::create_directories(Server("Empty"));
+    const FileSet before = SymbolFilesBelow(History());
+
+    const bool trace = GetParam();
+    const UserRun run = RunAsUser(Terminal(), trace ? std::vector<std::string>{"debug"} : std::vector<std::string>{});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, (std::vector<Box>{UnreachedBox({{"a*b", kForbiddenName},
+                                                          {longName, kPathTooLong},
+                                                          {"trail.", kNameEndingInDot},
+                                                          {"?\?-Demo", kUnreadableName}}),
+                                           NoticeBox()}));
+    FileSet expected = before;
+    expected["Ok/symbols.sel"] = SortedSymbolFile(before.at("Ok/symbols.sel"));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
+    if (!trace) {
+        EXPECT_EQ(run.output, "");
+        return;
+    }
+    EXPECT_EQ(run.output,
+              AsWritten(Trace::Start() + Trace::Discovery(Shown(Terminal())) + Trace::Reading() +
+                        Trace::FolderHeader(history + "a*b") + Trace::NotReached(history + "a*b", kForbiddenName) +
+                        Trace::FolderHeader(history + longName) + Trace::NotReached(history + longName, kPathTooLong) +
+                        Trace::FolderHeader(history + "Empty") + Trace::NotFound(history + "Empty") +
+                        Trace::FolderHeader(history + "Ok") + Trace::ThreeRecordFile() +
+                        Trace::FolderHeader(history + "trail.") + Trace::NotReached(history + "trail.", kNameEndingInDot) +
+                        Trace::FolderHeader(history + "?\?-Demo") +
+                        Trace::NotReached(history + "?\?-Demo", kUnreadableName) + Trace::End()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnreachedServersTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& mode) { return mode.param ? "Trace" : "Plain"; });
 
 }  // namespace
 }  // namespace EndToEnd

@@ -25,8 +25,8 @@ TEST(LinuxNames, EveryByteOfTheCodePageComesBackFromUtf8) {
 // What Wine shows of a name on disk: the letter a Latin letter with a mark is based on, the
 // ASCII character of a full-width form, the nearest character for an arrow or a few symbols,
 // '?' for anything else that code page 1251 lacks (one for
-// each half of a character beyond U+FFFF, one for each byte that is not UTF-8), and '?' for
-// what would separate names or make "." or "..", so that the name cannot be taken apart.
+// each half of a character beyond U+FFFF, one for each ill-formed UTF-8 sequence), and '?' for
+// what would separate names, so that the name cannot be taken apart; full-width dots are dots.
 TEST(LinuxNames, ANameOnDiskReachesTheProgramAsWineShowsIt) {
     const struct {
         std::string disk;
@@ -39,13 +39,13 @@ TEST(LinuxNames, ANameOnDiskReachesTheProgramAsWineShowsIt) {
         {Utf8(u8"←‼"), "<!"},
         {Utf8(u8"×÷"), "?\?"},
         {Utf8(u8"😀e"), "?\?e"},
-        {"\xC0" "Abad\xE4\xB8", "?Abad??"},
+        {"\xC0" "Abad\xE4\xB8", "?Abad?"},
         {Utf8(u8"№€…«»"), "\xB9\x88\x85\xAB\xBB"},
         {"a\\b", "a?b"},
         {"..\\..\\victim", "..?..?victim"},
         {Utf8(u8"a／b＼c"), "a?b?c"},
-        {Utf8(u8"．．"), "?\?"},
-        {Utf8(u8"．"), "?"},
+        {Utf8(u8"．．"), ".."},
+        {Utf8(u8"．"), "."},
         {Utf8(u8"．．．"), "..."},
         {"a\"b:c\x01", "a\"b:c\x01"},
     };

@@ -79,7 +79,7 @@ TEST(LinuxPaths, AFolderWordWithSlashesReadsAsUnderWineAndAnyWordInCodePage1251)
     } cases[] = {
         {"/tmp/x", "Z:\\tmp\\x"},
         {"/", "Z:\\"},
-        {"a/b", "a\\b"},
+        {"a/b", "a/b"},
         {"history", "history"},
         {"Z:\\tmp", "Z:\\tmp"},
         {Utf8(u8"/tmp/Трейдер/MetaTrader 4"), "Z:\\tmp\\Трейдер\\MetaTrader 4"},

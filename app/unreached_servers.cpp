@@ -1,0 +1,61 @@
+#include "unreached_servers.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/sys.h"
+#include "trace.h"
+#include "utils/boxes.h"
+
+namespace {
+
+// The ANSI functions take paths of up to MAX_PATH bytes.
+constexpr std::size_t kLongestPath = MAX_PATH;
+
+// A character that the code page lacks, a name on disk that is not UTF-8, or a separator inside a
+// name reaches the program as '?', and no path through such a name can be opened.
+constexpr std::string_view kUnreadableName = "В имени каталога есть знаки, которые программа не может прочитать.";
+constexpr std::string_view kForbiddenName = "В имени каталога есть знаки, недопустимые в Windows.";
+// Windows drops a final dot of a folder's name, and then looks for another folder.
+constexpr std::string_view kNameEndingInDot = "Имя каталога оканчивается точкой: Windows не открывает такие каталоги.";
+constexpr std::string_view kPathTooLong = "Путь к файлу длиннее 260 знаков.";
+
+bool IsForbiddenInName(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::string_view("\"*:<>|/\\").find(c) != std::string_view::npos;
+}
+
+bool IsNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Why the search could not reach the file; nothing when the folder simply holds none.
+std::optional<std::string> ReasonNotReached(const std::string& name, const std::string& filePath, DWORD error) {
+    if (name.find('?') != std::string::npos) return std::string(kUnreadableName);
+    if (std::any_of(name.begin(), name.end(), IsForbiddenInName)) return std::string(kForbiddenName);
+    if (name.ends_with('.')) return std::string(kNameEndingInDot);
+    if (filePath.size() > kLongestPath) return std::string(kPathTooLong);
+    if (IsNotFound(error)) return std::nullopt;
+    return "Не удалось проверить каталог, код ошибки " + std::to_string(error) + ".";
+}
+
+}  // namespace
+
+std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& folder, const std::string& filePath,
+                                                         Utils::PathKind kind, bool trace) {
+    const DWORD error = Sys::GetLastError();
+    const std::optional<std::string> reason =
+        kind == Utils::PathKind::Folder ? std::nullopt
+                                        : ReasonNotReached(Utils::GetLastComponent(folder), filePath, error);
+    if (!reason) {
+        if (trace) Trace::FileNotFound(filePath);
+        return std::nullopt;
+    }
+    if (trace) Trace::FileNotReached(filePath, *reason);
+    return UnreachedServer{folder, *reason};
+}
+
+void ShowUnreachedServers(const std::string& caption, const UnreachedServers& unreached) {
+    if (unreached.empty()) return;
+    std::string text = "Не отсортированы файлы \"symbols.sel\" в этих каталогах серверов:";
+    for (const UnreachedServer& server : unreached)
+        text += "\n\n\"" + Utils::GetLastComponent(server.folder) + "\"\n" + server.reason;
+    Utils::ShowWarningBox(caption, text);
+}

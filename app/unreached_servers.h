@@ -1,0 +1,28 @@
+// Server folders whose symbols.sel the run could not reach, told apart from folders that simply
+// hold none: the run passes over both, but tells the trader about the first kind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utils/paths.h"
+
+struct UnreachedServer {
+    std::string folder;  // the server folder as listed
+    std::string reason;  // why its file was not reached, one sentence a trader understands
+};
+
+using UnreachedServers = std::vector<UnreachedServer>;
+
+// Called right after the search for folder\symbols.sel found no file (kind is what it found),
+// while the system's last error is still that search's. A folder that simply holds no file, or
+// a folder of that name, is reported in trace mode as not found and yields nothing; a file the
+// search could not reach (a name that a Windows name cannot be, a path too long, any failure but
+// "not found") is reported in trace mode with its reason and yields it.
+std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& folder, const std::string& filePath,
+                                                         Utils::PathKind kind, bool trace);
+
+// One box, before the closing notice, naming every server folder not reached and why; nothing
+// when every folder was reached.
+void ShowUnreachedServers(const std::string& caption, const UnreachedServers& unreached);
