@@ -63,9 +63,6 @@ constexpr std::uint64_t kPositionBits = kLongName - 1;
 // and the moving of the records use as a mark.
 static_assert(UINT32_MAX / kSymbolRecordSize < kLongName);
 
-constexpr std::uint64_t kLowBits = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
 // The name bytes at offset, as many as Word holds, as a number whose unsigned order is their name
 // order: big-endian, each byte with its top bit flipped so that it weighs as NameByteValue does,
 // and the bytes after the name's NUL as 0, so that they do not count. ended tells whether the NUL
@@ -76,15 +73,15 @@ Word PrefixWord(const SymbolRecord& record, std::size_t offset, bool& ended) {
     constexpr int kBits = static_cast<int>(sizeof(Word) * 8);
     Word bytes = 0;
     std::memcpy(&bytes, record.bytes + offset, sizeof bytes);
-    // Exact for the lowest zero byte, the name's NUL; a flag above it does not matter.
-    const Word zeros = static_cast<Word>((bytes - static_cast<Word>(kLowBits)) & ~bytes & static_cast<Word>(kHighBits));
+    // The lowest flag is the name's NUL; a flag above it does not matter.
+    const Word zeros = ZeroByteFlags(bytes);
     Word kept = static_cast<Word>(~Word{0});
     if (zeros != 0) {
         ended = true;
         const int keptBits = std::countr_zero(zeros) + 1;  // the bytes up to and with the NUL
         if (keptBits < kBits) kept = static_cast<Word>((Word{1} << keptBits) - 1);
     }
-    const Word flipped = static_cast<Word>((bytes ^ static_cast<Word>(kHighBits)) & kept);
+    const Word flipped = static_cast<Word>((bytes ^ static_cast<Word>(kEveryByteTopBit)) & kept);
     if constexpr (sizeof(Word) == sizeof(std::uint64_t))
         return __builtin_bswap64(flipped);
     else
