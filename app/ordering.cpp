@@ -234,8 +234,8 @@ constexpr std::size_t kMostThreads = 8;
 
 std::size_t ThreadsFor(std::size_t count) { return count < kThreadedFrom ? 1 : Threads::Available(kMostThreads); }
 
-using Threads::Stretch;
-using Threads::StretchOf;
+using Threads::ChunkOf;
+using Threads::Range;
 
 // The parts of the first pass sorted, the largest first, each taken whole by the next free thread,
 // with the room behind the count keys: one thread moves every part through the room's front,
@@ -243,14 +243,14 @@ using Threads::StretchOf;
 void SortParts(KeyList& keys, const PartBounds& bounds, std::size_t count, std::size_t shares,
                const SymbolRecord* records) {
     SortKey* const room = keys.data() + count;
-    std::vector<Stretch> parts;
+    std::vector<Range> parts;
     ForEachPart(bounds, [&](std::size_t start, std::size_t length) { parts.push_back({start, start + length}); });
     std::sort(parts.begin(), parts.end(),
-              [](const Stretch& a, const Stretch& b) { return a.last - a.first > b.last - b.first; });
+              [](const Range& a, const Range& b) { return a.last - a.first > b.last - b.first; });
     std::atomic<std::size_t> next{0};
-    Threads::ShareOut(shares, [&](std::size_t) {
+    Threads::ForkJoin(shares, [&](std::size_t) {
         for (std::size_t taken = next++; taken < parts.size(); taken = next++) {
-            const Stretch part = parts[taken];
+            const Range part = parts[taken];
             SortKey* const partRoom = shares == 1 ? room : room + part.first;
             SortRun({keys.data() + part.first, partRoom, part.last - part.first, false}, records);
         }
@@ -268,8 +268,8 @@ KeyList SortedKeys(const SymbolList& records) {
     const std::size_t shares = ThreadsFor(count);
     const auto byteOf = [&records](std::size_t position) { return FirstNameByte(records[position]); };
     std::vector<PartBounds> stretchBounds(shares);
-    Threads::ShareOut(shares, [&](std::size_t share) {
-        const Stretch stretch = StretchOf(share, shares, count);
+    Threads::ForkJoin(shares, [&](std::size_t share) {
+        const Range stretch = ChunkOf(share, shares, count);
         stretchBounds[share] = BoundsOfParts(stretch.last - stretch.first,
                                              [&](std::size_t k) { return byteOf(stretch.first + k); });
     });
@@ -284,8 +284,8 @@ KeyList SortedKeys(const SymbolList& records) {
         }
     }
     KeyList keys(count + (shares > 1 ? count : LargestPart(bounds)));
-    Threads::ShareOut(shares, [&](std::size_t share) {
-        const Stretch stretch = StretchOf(share, shares, count);
+    Threads::ForkJoin(shares, [&](std::size_t share) {
+        const Range stretch = ChunkOf(share, shares, count);
         DistributeIntoParts(
             stretchStarts[share], stretch.last - stretch.first, [&](std::size_t k) { return byteOf(stretch.first + k); },
             [&](std::size_t k, std::size_t slot) { keys[slot] = MakeKey(records[stretch.first + k], stretch.first + k); });
