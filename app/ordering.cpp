@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "cycle_permutation.h"
 #include "platform/threads.h"
 #include "symbol_name.h"
 #include "trace.h"
@@ -59,9 +60,8 @@ struct SortKey {
 
 constexpr std::uint64_t kLongName = std::uint64_t{1} << 31;
 constexpr std::uint64_t kPositionBits = kLongName - 1;
-// A file's size is a 32-bit number, so its records' positions stay below bit 31, which the keys
-// and the moving of the records use as a mark.
-static_assert(UINT32_MAX / kSymbolRecordSize < kLongName);
+// A file's records are numbered below kLongName, so the mark never meets a position's bits.
+static_assert(kMostSymbolRecords <= kLongName);
 
 // The name bytes at offset, as many as Word holds, as a number whose unsigned order is their name
 // order: big-endian, each byte with its top bit flipped so that it weighs as NameByteValue does,
@@ -307,89 +307,6 @@ std::uint32_t* Sources(KeyList& keys, std::size_t count) {
     return sources;
 }
 
-void Prefetch(const void* bytes) { __builtin_prefetch(bytes); }
-
-void Prefetch(const SymbolRecord& record) {
-    Prefetch(record.bytes);
-    Prefetch(record.bytes + kSymbolRecordSize / 2);
-}
-
-// Moves every record to its slot along the cycles of the permutation: slot k takes the record at
-// sources[k], and the record whose slot a walk begins at waits in a spare record until the walk
-// comes round to it. Each other record moves once, straight to its slot.
-//
-// One walk along a long cycle would wait for memory at every step, because where it goes next is
-// read at the place it has just reached. So several walks go by turns, each from another place of
-// the cycles; a walk ends where it meets the beginning of another one (or its own), and takes that
-// walk's spare record for its last slot. A place whose record has left is marked as its own source,
-// which is how new walks know to pass it by; the place a walk begins at is marked as parked, with
-// the number of its spare record.
-class CycleWalks {
-public:
-    CycleWalks(SymbolRecord* records, std::uint32_t* sources, std::size_t count)
-        : records_(records), sources_(sources), count_(count) {
-        for (std::uint32_t spare = 0; spare < kWalks; ++spare) freeSpares_[spare] = spare;
-    }
-
-    void MoveAll() {
-        for (bool moving = true; moving;) {
-            moving = false;
-            for (Walk& walk : walks_) {
-                if (!walk.going && !Begin(walk)) continue;
-                Step(walk);
-                moving = true;
-            }
-        }
-    }
-
-private:
-    static constexpr std::uint32_t kWalks = 16;
-    static constexpr std::uint32_t kParked = std::uint32_t{1} << 31;
-
-    struct Walk {
-        std::size_t slot = 0;    // waiting for its record
-        std::size_t source = 0;  // where that record is
-        bool going = false;
-    };
-
-    bool Begin(Walk& walk) {
-        if (freeCount_ == 0) return false;
-        while (nextStart_ < count_ && (sources_[nextStart_] == nextStart_ || (sources_[nextStart_] & kParked) != 0))
-            ++nextStart_;
-        if (nextStart_ == count_) return false;
-        const std::uint32_t spare = freeSpares_[--freeCount_];
-        spares_[spare] = records_[nextStart_];
-        walk = {nextStart_, sources_[nextStart_], true};
-        sources_[nextStart_] = kParked | spare;
-        return true;
-    }
-
-    void Step(Walk& walk) {
-        const std::uint32_t next = sources_[walk.source];
-        sources_[walk.source] = static_cast<std::uint32_t>(walk.source);
-        if ((next & kParked) != 0) {
-            const std::uint32_t spare = next & ~kParked;
-            records_[walk.slot] = spares_[spare];
-            freeSpares_[freeCount_++] = spare;
-            walk.going = false;
-            return;
-        }
-        records_[walk.slot] = records_[walk.source];
-        walk = {walk.source, next, true};
-        Prefetch(&sources_[next]);
-        Prefetch(records_[next]);
-    }
-
-    SymbolRecord* const records_;
-    std::uint32_t* const sources_;
-    const std::size_t count_;
-    std::size_t nextStart_ = 0;
-    std::array<Walk, kWalks> walks_{};
-    std::array<SymbolRecord, kWalks> spares_;
-    std::array<std::uint32_t, kWalks> freeSpares_{};
-    std::uint32_t freeCount_ = kWalks;
-};
-
 }  // namespace
 
 void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
@@ -405,5 +322,5 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
 void SortSymbolRecords(SymbolList& records) {
     if (records.size() < 2) return;
     KeyList keys = SortedKeys(records);
-    CycleWalks(records.data(), Sources(keys, records.size()), records.size()).MoveAll();
+    PermuteInPlace(records.data(), Sources(keys, records.size()), records.size());
 }
