@@ -58,13 +58,14 @@ private:
         bool active = false;
     };
 
-    bool IsLeftToMove(std::size_t slot) const {
-        return sources_[slot] != slot && (sources_[slot] & kLeader) == 0;
+    // A slot whose record has moved, or a leader's.
+    bool IsPassedBy(std::size_t slot) const {
+        return sources_[slot] == slot || (sources_[slot] & kLeader) != 0;
     }
 
     bool StartAtNextLeader(Cursor& cursor) {
         if (freeCount_ == 0) return false;
-        while (nextLeader_ < count_ && !IsLeftToMove(nextLeader_)) ++nextLeader_;
+        while (nextLeader_ < count_ && IsPassedBy(nextLeader_)) ++nextLeader_;
         if (nextLeader_ == count_) return false;
         const std::uint32_t temporary = freeTemporaries_[--freeCount_];
         temporaries_[temporary] = records_[nextLeader_];
