@@ -24,7 +24,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <utility>
 
 #include "platform/threads.h"
 #include "symbol_name.h"
@@ -225,16 +224,17 @@ struct FirstPassLayout {
 
 FirstPassLayout LayOutChunks(const std::vector<BucketBounds>& chunkCounts) {
     const std::size_t chunks = chunkCounts.size();
-    BucketBounds bounds{};
-    std::vector<BucketBounds> chunkStarts(chunks);
+    FirstPassLayout layout{{}, std::vector<BucketBounds>(chunks)};
+    std::size_t next = 0;
     for (std::size_t value = 0; value < kByteValues; ++value) {
-        bounds[value + 1] = bounds[value];
+        layout.buckets[value] = next;
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            chunkStarts[chunk][value] = bounds[value + 1];
-            bounds[value + 1] += chunkCounts[chunk][value + 1] - chunkCounts[chunk][value];
+            layout.chunkStarts[chunk][value] = next;
+            next += chunkCounts[chunk][value + 1] - chunkCounts[chunk][value];
         }
     }
-    return {bounds, std::move(chunkStarts)};
+    layout.buckets[kByteValues] = next;
+    return layout;
 }
 
 // The first pass's scatter of one chunk: each key is made straight into its slot.
