@@ -32,8 +32,8 @@ namespace {
 
 using Threads::Range;
 
-// Twelve bytes hold nearly every instrument name whole, so only the rare equal prefixes of longer
-// names look at the records.
+// The mark of a key whose name goes on after its twelve bytes. Twelve bytes hold nearly every
+// instrument name whole, so only the rare equal prefixes of longer names look at the records.
 constexpr std::uint64_t kLongName = std::uint64_t{1} << 31;
 constexpr std::uint64_t kPositionBits = kLongName - 1;
 // A file's records are numbered below kLongName, so the mark never meets a position's bits.
