@@ -5,13 +5,14 @@
 
 // Trace mode: fills ordered (already as long as working) with working's records in ascending name
 // order (CompareSymbolNames), records with equal names in file order, and leaves working empty.
-// It works as a selection, one slot after the other, and writes every comparison pass as a row of
-// the ordering table. Allocates nothing and cannot fail.
+// It is a stable selection sort, one slot after the other, and writes every comparison pass as a
+// row of the ordering table. Allocates nothing and cannot fail.
 void OrderSymbolRecords(SymbolList& working, SymbolList& ordered);
 
 // Plain mode, where only the order is visible: puts the records in the same order as
-// OrderSymbolRecords does, in their own list, far sooner. It sorts small keys and then moves each
-// record once, straight to its place (a few wait in spare records on the way). The keys take
-// memory of their own, a quarter of the records'; when that cannot be had it throws
-// std::bad_alloc and leaves the records as they were.
+// OrderSymbolRecords does, in their own list, far sooner. It is a key sort: it sorts 16-byte keys
+// by an MSD radix sort, then moves each record once, straight to its slot along the cycles of the
+// permutation (a few wait in temporaries on the way). The keys take memory of their own, a quarter
+// of the records'; when that cannot be had it throws std::bad_alloc and leaves the records as they
+// were.
 void SortSymbolRecords(SymbolList& records);

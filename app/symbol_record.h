@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/sys.h"
@@ -13,6 +14,9 @@ struct SymbolRecord {
     char bytes[kSymbolRecordSize];
 };
 static_assert(sizeof(SymbolRecord) == kSymbolRecordSize);
+
+// A file's size is a 32-bit number, so a list never holds more records than this.
+constexpr std::size_t kMostSymbolRecords = UINT32_MAX / kSymbolRecordSize;
 
 // The working list and the ordered list; their memory can be failed by the tests' fault plans.
 using SymbolList = std::vector<SymbolRecord, Sys::Allocator<SymbolRecord>>;

@@ -1,5 +1,6 @@
-// Work shared out over several threads, for the few steps whose memory traffic one thread cannot
-// keep up: the ordering of a long list and the first touch of a large block.
+// Fork-join over a few threads, for the few steps whose memory traffic one thread cannot keep up
+// with: the ordering of a long list and the first touch of a large block. Work is split by block
+// partitioning: contiguous chunks of nearly equal size, one a thread.
 #pragma once
 
 #include <algorithm>
@@ -15,30 +16,33 @@ inline std::size_t Available(std::size_t most) {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most);
 }
 
-// Share number share of shares equal shares of count items: the items from first up to last.
-struct Stretch {
+// The items from first up to, not including, last.
+struct Range {
     std::size_t first;
     std::size_t last;
 };
 
-inline Stretch StretchOf(std::size_t share, std::size_t shares, std::size_t count) {
-    return {count * share / shares, count * (share + 1) / shares};
+// Block partitioning: count items split into the given number of contiguous chunks, whose sizes
+// differ by one at most; the items of the chunk numbered index (from 0).
+inline Range ChunkOf(std::size_t index, std::size_t chunks, std::size_t count) {
+    return {count * index / chunks, count * (index + 1) / chunks};
 }
 
-// Runs work(0) to work(shares - 1), each on a thread of its own; the shares a thread could not
-// be started for are done on the calling one, so that a system short of threads only waits longer.
+// Fork-join: runs work(0) to work(threads - 1), each on a thread of its own, and returns when all
+// have ended. The work of a thread that could not be started is done on the calling one, so that a
+// system short of threads only waits longer.
 template <class Work>
-void ShareOut(std::size_t shares, Work work) {
+void ForkJoin(std::size_t threads, Work work) {
     std::vector<std::thread> helpers;
     std::size_t started = 1;
     try {
-        helpers.reserve(shares - 1);
-        for (; started < shares; ++started) helpers.emplace_back(work, started);
+        helpers.reserve(threads - 1);
+        for (; started < threads; ++started) helpers.emplace_back(work, started);
     } catch (const std::exception&) {
-        // Fewer threads: the rest of the shares are done below.
+        // Fewer threads: the rest of the work is done below.
     }
     work(0);
-    for (std::size_t share = started; share < shares; ++share) work(share);
+    for (std::size_t index = started; index < threads; ++index) work(index);
     for (std::thread& helper : helpers) helper.join();
 }
 

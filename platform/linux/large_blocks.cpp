@@ -39,10 +39,10 @@ constexpr std::size_t kMostTouchingThreads = 8;
 // length is a whole number of pages.
 void TouchEveryPage(unsigned char* start, std::size_t length) {
     const std::size_t pages = length / PageSize();
-    const std::size_t shares = std::min(length / kTouchedByOneThread + 1, Threads::Available(kMostTouchingThreads));
-    Threads::ShareOut(shares, [=](std::size_t share) {
-        const Threads::Stretch stretch = Threads::StretchOf(share, shares, pages);
-        for (std::size_t page = stretch.first; page < stretch.last; ++page) start[page * PageSize()] = 0;
+    const std::size_t threads = std::min(length / kTouchedByOneThread + 1, Threads::Available(kMostTouchingThreads));
+    Threads::ForkJoin(threads, [=](std::size_t chunk) {
+        const Threads::Range touched = Threads::ChunkOf(chunk, threads, pages);
+        for (std::size_t page = touched.first; page < touched.last; ++page) start[page * PageSize()] = 0;
     });
 }
 
