@@ -19,6 +19,9 @@ const Calls& Real() {
     ::CloseHandle,
     ::GetFileInformationByHandle,
     ::GetFinalPathNameByHandleA,
+    ::FlushFileBuffers,
+    ::DeleteFileA,
+    ::MoveFileExA,
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
@@ -38,6 +41,7 @@ const Calls& Real() {
     ::LeaveCriticalSection,
     ::DeleteCriticalSection,
     Native::ReadKey,
+    Native::FileSizeLimit,
     };
     return real;
 }
@@ -125,6 +129,21 @@ DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags
     return Table().GetFinalPathNameByHandleA(file, path, size, flags);
 }
 
+BOOL FlushFileBuffers(HANDLE file) {
+    if (Injected(Fault::Call::FlushFileBuffers)) return FALSE;
+    return Table().FlushFileBuffers(file);
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+    if (Injected(Fault::Call::DeleteFileA)) return FALSE;
+    return Table().DeleteFileA(path);
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags) {
+    if (Injected(Fault::Call::MoveFileExA)) return FALSE;
+    return Table().MoveFileExA(existing, renamed, flags);
+}
+
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
     if (Injected(Fault::Call::FindFirstFileA)) return INVALID_HANDLE_VALUE;
     HANDLE search = Table().FindFirstFileA(pattern, entry);
@@ -189,6 +208,8 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) { Table().LeaveCriticalSec
 void DeleteCriticalSection(LPCRITICAL_SECTION section) { Table().DeleteCriticalSection(section); }
 
 int ReadKey() { return Table().ReadKey(); }
+
+std::uint64_t FileSizeLimit() { return Table().FileSizeLimit(); }
 
 std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
 

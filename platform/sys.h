@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "native.h"
 #include "win32.h"
 
 namespace Sys {
@@ -24,6 +25,9 @@ struct Calls {
     BOOL(WINAPI* CloseHandle)(HANDLE);
     BOOL(WINAPI* GetFileInformationByHandle)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
     DWORD(WINAPI* GetFinalPathNameByHandleA)(HANDLE, LPSTR, DWORD, DWORD);
+    BOOL(WINAPI* FlushFileBuffers)(HANDLE);
+    BOOL(WINAPI* DeleteFileA)(LPCSTR);
+    BOOL(WINAPI* MoveFileExA)(LPCSTR, LPCSTR, DWORD);
     HANDLE(WINAPI* FindFirstFileA)(LPCSTR, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
@@ -43,6 +47,9 @@ struct Calls {
     void(WINAPI* LeaveCriticalSection)(LPCRITICAL_SECTION);
     void(WINAPI* DeleteCriticalSection)(LPCRITICAL_SECTION);
     int (*ReadKey)();  // one key press from the console, without echo
+    // The largest size up to which the process may write a file: the system's limit on the size of
+    // the files it writes (RLIMIT_FSIZE, `ulimit -f`) on Linux; on Windows there is none.
+    std::uint64_t (*FileSizeLimit)();
 };
 
 // The table every wrapper calls through; it starts with the real functions. A function rather
@@ -60,6 +67,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
 BOOL CloseHandle(HANDLE object);
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+BOOL FlushFileBuffers(HANDLE file);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
@@ -81,6 +91,11 @@ void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 int ReadKey();
+std::uint64_t FileSizeLimit();
+
+// While one lives, no signal that can be held back ends or stops the program (Linux): what a write
+// of the user's files begins is carried to its end.
+using SignalsHeld = Native::EndingSignalsHeld;
 
 // The folder word of the command line as a program path. On Windows it is the word itself; on
 // Linux a word written with '/' is turned into the backslash path that the program speaks.
