@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "file_identity.h"
+#include "journal.h"
 #include "ordering.h"
 #include "trace.h"
 #include "utils/paths.h"
@@ -69,19 +70,24 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& orde
     }
 }
 
-// Nothing reaches the disk before this single write, so a failure earlier leaves the file as it was;
-// nor does anything while another program has changed the file since it was identified.
-void StoreRecords(Utils::FileHdd& file, const FileIdentity& opened, const SymbolList& ordered, bool trace) {
+// Nothing reaches the disk before this single write but the backup, so a failure earlier leaves the
+// file as it was; nor does anything while another program has changed the file since it was
+// identified. A write that does not end leaves the backup for the next run to put the file back.
+void StoreRecords(Utils::FileHdd& file, const FileIdentity& opened, SortingBackup& backup, const SymbolList& ordered,
+                  bool trace) {
+    backup.Finish(ordered);
     RefuseChangedFile(file, opened);
     PositionBehindHeader(file);
     const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
     std::uint32_t written = 0;
+    backup.WriteBegins();
     try {
         written = file.Write(ordered.data(), byteCount);
     } catch (...) {
         WriteAgainAfterAFailedWrite(file.Path, ordered, byteCount);
         throw;
     }
+    backup.Remove(file);
     if (trace) Trace::WrittenSize(written);
 }
 
@@ -91,16 +97,18 @@ void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& wo
     FitList(working, count);
     FitList(ordered, count);
     LoadRecordsTraced(file, working);
+    SortingBackup backup(file, opened.size, working);
     OrderSymbolRecords(working, ordered);
-    StoreRecords(file, opened, ordered, true);
+    StoreRecords(file, opened, backup, ordered, true);
 }
 
 // The records are put in order in the list they were read into; the ordered list stays empty.
 void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& records, std::uint32_t count) {
     FitList(records, count);
     LoadRecordsWhole(file, records);
+    SortingBackup backup(file, opened.size, records);
     SortSymbolRecords(records);
-    StoreRecords(file, opened, records, false);
+    StoreRecords(file, opened, backup, records, false);
 }
 
 }  // namespace
@@ -113,7 +121,8 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, bool tr
     if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, trace);
     OpenSharingOnlyReads(file, path);
     const std::uint32_t size = file.Size32();
-    const FileIdentity opened = IdentifyOpenedFile(file);
+    FileIdentity opened = IdentifyOpenedFile(file);
+    if (RestoreFromSortingBackup(file, opened.size)) opened = IdentifyOpenedFile(file);
     if (trace) Trace::FileSize(size);
     PositionBehindHeader(file);
     const std::uint32_t count = RecordCount(size);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace Native {
 // The console's output code page, and the runtime's text conversion that goes with it.
 BOOL WINAPI SetConsoleOutputCP(UINT codePage);
 int ReadKey();
+// The system's limit on the size of the files the process writes; the largest value when none.
+std::uint64_t FileSizeLimit();
 // Folder search whose names are ones a Windows name can be: never holding a backslash or a slash,
 // which the program would take for separators.
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
@@ -36,9 +39,9 @@ int ExitStatusAfterError();
 void* Allocate(std::size_t bytes) noexcept;
 void Deallocate(void* memory, std::size_t bytes) noexcept;
 
-// While one lives, the signals by which a user or the system ends a program (on Linux SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT) are held back; they act as soon as it goes. Windows lets a write
-// that has begun finish by itself, so there nothing is held.
+// While one lives, every signal that can be held back is (on Linux all but SIGKILL, SIGSTOP and
+// the faults a program's own instruction raises), so that none ends the program, nor stops it,
+// part of the way through a write; they act as soon as it goes. Windows has no such signals.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld() noexcept;
@@ -47,6 +50,6 @@ public:
     EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
 private:
-    unsigned heldHere_ = 0;  // the signals this one held, which were not held before it
+    std::uint64_t heldHere_ = 0;  // the signals this one held, which were not held before it, by number
 };
 }  // namespace Native

@@ -19,6 +19,9 @@ const Calls& Real() {
     ::CloseHandle,
     ::GetFileInformationByHandle,
     ::GetFinalPathNameByHandleA,
+    ::FlushFileBuffers,
+    ::DeleteFileA,
+    ::MoveFileExA,
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
@@ -44,6 +47,7 @@ const Calls& Real() {
     ::OpenProcess,
     ::QueryFullProcessImageNameA,
     Native::ReadKey,
+    Native::FileSizeLimit,
     };
     return real;
 }
@@ -129,6 +133,21 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
     if (Injected(Fault::Call::GetFinalPathNameByHandleA)) return 0;
     return Table().GetFinalPathNameByHandleA(file, path, size, flags);
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    if (Injected(Fault::Call::FlushFileBuffers)) return FALSE;
+    return Table().FlushFileBuffers(file);
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+    if (Injected(Fault::Call::DeleteFileA)) return FALSE;
+    return Table().DeleteFileA(path);
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags) {
+    if (Injected(Fault::Call::MoveFileExA)) return FALSE;
+    return Table().MoveFileExA(existing, renamed, flags);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
@@ -231,6 +250,8 @@ BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD 
 int ReadKey() { return Table().ReadKey(); }
 
 std::string CommandLineWord(const char* word) { return Native::CommandLineWord(word); }
+
+std::uint64_t FileSizeLimit() { return Table().FileSizeLimit(); }
 
 std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "native.h"
 #include "win32.h"
 
 namespace Sys {
@@ -37,6 +38,9 @@ struct Calls {
     BOOL(WINAPI* CloseHandle)(HANDLE);
     BOOL(WINAPI* GetFileInformationByHandle)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
     DWORD(WINAPI* GetFinalPathNameByHandleA)(HANDLE, LPSTR, DWORD, DWORD);
+    BOOL(WINAPI* FlushFileBuffers)(HANDLE);
+    BOOL(WINAPI* DeleteFileA)(LPCSTR);
+    BOOL(WINAPI* MoveFileExA)(LPCSTR, LPCSTR, DWORD);
     HANDLE(WINAPI* FindFirstFileA)(LPCSTR, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
@@ -62,6 +66,9 @@ struct Calls {
     HANDLE(WINAPI* OpenProcess)(DWORD, BOOL, DWORD);
     BOOL(WINAPI* QueryFullProcessImageNameA)(HANDLE, DWORD, LPSTR, PDWORD);
     int (*ReadKey)();  // one key press from the console, without echo
+    // The largest size up to which the process may write a file: the system's limit on the size of
+    // the files it writes (RLIMIT_FSIZE, `ulimit -f`) on Linux; on Windows there is none.
+    std::uint64_t (*FileSizeLimit)();
 };
 
 // The table every wrapper calls through; it starts with the real functions. A function rather
@@ -79,6 +86,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOV
 BOOL CloseHandle(HANDLE object);
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+BOOL FlushFileBuffers(HANDLE file);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
@@ -106,6 +116,11 @@ BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 BOOL QueryFullProcessImageNameA(HANDLE process, DWORD flags, LPSTR path, PDWORD size);
 int ReadKey();
+std::uint64_t FileSizeLimit();
+
+// While one lives, no signal that can be held back ends or stops the program (Linux): what a write
+// of the user's files begins is carried to its end.
+using SignalsHeld = Native::EndingSignalsHeld;
 
 // A command-line word as the program reads it, in code page 1251. On Windows it is the word
 // itself; on Linux the UTF-8 word converted as Wine converts a Windows program's command line.

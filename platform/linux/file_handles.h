@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <string>
 
 #include "win32_api.h"
 
@@ -26,6 +27,9 @@ std::optional<OpenFile> FileOrInvalidHandle(HANDLE handle);
 // The status of the file behind a handle; false, with the last error set, when the handle is not
 // open or the system cannot tell.
 bool StatusOfFile(HANDLE handle, struct stat& status);
+// The file system path the kernel holds for a descriptor; none, errno telling why, when it holds
+// none.
+std::optional<std::string> PathOfDescriptor(int descriptor);
 // Takes the file out of the table, for closing.
 std::optional<OpenFile> RemoveFile(HANDLE handle);
 

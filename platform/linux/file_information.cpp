@@ -15,9 +15,8 @@
 #include "path_map.h"
 #include "win32_api.h"
 
-namespace {
+namespace Linux {
 
-// The file system path the kernel holds for the descriptor; errno tells why there is none.
 std::optional<std::string> PathOfDescriptor(int descriptor) {
     const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
     std::string path(256, '\0');
@@ -33,7 +32,7 @@ std::optional<std::string> PathOfDescriptor(int descriptor) {
     }
 }
 
-}  // namespace
+}  // namespace Linux
 
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
     struct stat status {};
@@ -62,7 +61,7 @@ DWORD GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD f
     }
     const std::optional<Linux::OpenFile> file = Linux::FileOrInvalidHandle(handle);
     if (!file) return 0;
-    const std::optional<std::string> path = PathOfDescriptor(file->descriptor);
+    const std::optional<std::string> path = Linux::PathOfDescriptor(file->descriptor);
     if (!path) {
         Linux::SetLastErrorFromErrno();
         return 0;

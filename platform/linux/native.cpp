@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,17 +25,29 @@ namespace {
 // functions); the reference brings the start-up hook in with it.
 [[gnu::used]] void (*const startHook)() = Linux::StartProcess;
 
-using Linux::kEndingSignals;
+// Signals 1 to 64 as the bits 0 to 63 of a number.
+constexpr int kLastSignal = 64;
 
-sigset_t SignalSet(unsigned which) {
+std::uint64_t Bit(int signal) { return std::uint64_t{1} << (signal - 1); }
+
+sigset_t SignalSet(std::uint64_t which) {
     sigset_t set;
     sigemptyset(&set);
-    for (unsigned index = 0; index < std::size(kEndingSignals); ++index)
-        if (which & (1u << index)) sigaddset(&set, kEndingSignals[index]);
+    for (int signal = 1; signal <= kLastSignal; ++signal)
+        if (which & Bit(signal)) sigaddset(&set, signal);
     return set;
 }
 
-constexpr unsigned kAllEndingSignals = (1u << std::size(kEndingSignals)) - 1;
+// Everything but what cannot be held (SIGKILL, SIGSTOP) and what the program's own instructions
+// raise (a fault held back while it recurs would hang the program, or end it anyway): the ending
+// signals of every kind, the user, timer and real-time signals, and stopping from the terminal.
+std::uint64_t HoldableSignals() {
+    std::uint64_t holdable = 0;
+    for (int signal = 1; signal <= kLastSignal; ++signal) holdable |= Bit(signal);
+    for (const int unholdable : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+        holdable &= ~Bit(unholdable);
+    return holdable;
+}
 
 // Where Wine keeps a user's roaming application data, below the prefix's drive_c/users/<name>.
 constexpr char kTerminalDataBelowUser[] = "AppData/Roaming/MetaQuotes/Terminal";
@@ -69,6 +84,13 @@ namespace Native {
 BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(codePage); }
 
 int ReadKey() { return Linux::ReadKeyPress(); }
+
+std::uint64_t FileSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::uint64_t>::max();
+    return limit.rlim_cur;
+}
 
 // The layer's own search gives names in code page 1251 in which a backslash of a Unix name
 // already shows as '?' (find_files.cpp).
@@ -117,11 +139,12 @@ int ExitStatusAfterError() { return 1; }
 
 // Only those that were not held already are let go afterwards, so that a caller's own holding stays.
 EndingSignalsHeld::EndingSignalsHeld() noexcept {
-    const sigset_t ending = SignalSet(kAllEndingSignals);
+    const std::uint64_t holdable = HoldableSignals();
+    const sigset_t held = SignalSet(holdable);
     sigset_t before;
-    if (::sigprocmask(SIG_BLOCK, &ending, &before) != 0) return;
-    for (unsigned index = 0; index < std::size(kEndingSignals); ++index)
-        if (!sigismember(&before, kEndingSignals[index])) heldHere_ |= 1u << index;
+    if (::sigprocmask(SIG_BLOCK, &held, &before) != 0) return;
+    for (int signal = 1; signal <= kLastSignal; ++signal)
+        if ((holdable & Bit(signal)) && sigismember(&before, signal) == 0) heldHere_ |= Bit(signal);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {

@@ -7,8 +7,8 @@
 namespace Linux {
 
 // The signals by which a user or the system ends a program: the terminal going away, Ctrl+C,
-// Ctrl+\ and kill. A key wait puts the terminal back before they end the program, and a write
-// holds them back until it is done.
+// Ctrl+\ and kill. A key wait puts the terminal back before they end the program; a write holds
+// them back, with every other signal that can be held, until it is done.
 inline constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 // The start-up hook, run by the C runtime before the program's static objects are made. It

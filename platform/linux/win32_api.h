@@ -57,6 +57,7 @@ constexpr DWORD FILE_NAME_NORMALIZED = 0x0;
 constexpr DWORD VOLUME_NAME_DOS = 0x0;
 constexpr DWORD TH32CS_SNAPPROCESS = 0x2;
 constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x200;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
@@ -178,6 +179,12 @@ BOOL CloseHandle(HANDLE object);
 // (the program path after \\?\; a file opened through a symbolic link has its target's path).
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// Makes what was written to the file, and the file's name in its folder, last through a power cut.
+BOOL FlushFileBuffers(HANDLE file);
+// Files by name: removing one, and giving one another name (replacing a file of that name only
+// with MOVEFILE_REPLACE_EXISTING).
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
 
 // Folder search and the current folder.
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);

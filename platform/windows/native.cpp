@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -57,6 +59,8 @@ BOOL WINAPI SetConsoleOutputCP(UINT codePage) {
 }
 
 int ReadKey() { return _getch(); }
+
+std::uint64_t FileSizeLimit() { return std::numeric_limits<std::uint64_t>::max(); }
 
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
     const HANDLE search = ::FindFirstFileA(pattern, entry);

@@ -46,6 +46,35 @@ std::string IdentityText(const std::string& path, DWORD error) {
            Utils::SystemErrorText(error);
 }
 
+std::string FlushText(const std::string& path, DWORD error) {
+    return "\nОшибка в функции \"FlushToDisk()\".\nНе записаны на диск данные файла:\n" + path +
+           Utils::SystemErrorText(error);
+}
+
+std::string RemoveBackupText(const std::string& backupPath, DWORD error) {
+    return "\nОшибка в функции \"RemoveSortingBackup()\".\nНе удалена резервная копия файла:\n" + backupPath +
+           Utils::SystemErrorText(error);
+}
+
+std::string KeepBackupText(const std::string& backupPath, DWORD error) {
+    return "\nОшибка в функции \"KeepSortingBackup()\".\nНе переименована резервная копия файла:\n" + backupPath +
+           Utils::SystemErrorText(error);
+}
+
+std::string KeptBackupText(bool incomplete, const std::string& path, const std::string& keptPath) {
+    const std::string why = incomplete ? "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, "
+                                         "не закончена и не применена:"
+                                       : "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, "
+                                         "его резервная копия не применена:";
+    return "\n" + why + "\n" + path + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
+}
+
+std::string FileSizeLimitText(const std::string& path, std::uint64_t limit, std::uint64_t reached) {
+    return "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
+           " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + path +
+           "\nФайл не отсортирован.";
+}
+
 std::string LinkText(const std::string& path, const std::string& target) {
     return "\nФайл \"symbols.sel\" является ссылкой на другой файл:\n" + path + "\nСсылка ведёт к файлу:\n" + target +
            "\nФайл не отсортирован.";

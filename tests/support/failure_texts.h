@@ -3,6 +3,7 @@
 // that it is whatever the platform says about the code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/sys.h"
@@ -22,6 +23,16 @@ std::string WriteText(const std::string& path, DWORD error);
 // The job could not ask the system where the open file really is, or its size and last-write time.
 std::string FinalPathText(const std::string& path, DWORD error);
 std::string IdentityText(const std::string& path, DWORD error);
+// The run could not flush a file to the disk, remove the sorting backup at backupPath, or rename a
+// backup it keeps.
+std::string FlushText(const std::string& path, DWORD error);
+std::string RemoveBackupText(const std::string& backupPath, DWORD error);
+std::string KeepBackupText(const std::string& backupPath, DWORD error);
+// The run found a sorting backup beside the symbols.sel at path that it does not apply, unfinished
+// or outdated (the file changed since), and kept it as keptPath.
+std::string KeptBackupText(bool incomplete, const std::string& path, const std::string& keptPath);
+// The run refuses a file whose sorting would write up to reached bytes beyond the file size limit.
+std::string FileSizeLimitText(const std::string& path, std::uint64_t limit, std::uint64_t reached);
 // The job refuses a symbols.sel that is a link to target, a file of another name.
 std::string LinkText(const std::string& path, const std::string& target);
 // The job refuses a symbols.sel that another program changed while it was being sorted.

@@ -6,11 +6,12 @@
 // differs by mode: trace mode reads a record at a time into the working list and selects into the
 // ordered one, plain mode reads a file at once and orders it in place with keys of its own) and
 // from the program's own texts: the box, the console, every file untouched or completely
-// rewritten, and nothing left open.
+// rewritten, a sorting backup left beside a file only from its write on, and nothing left open.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -91,6 +92,9 @@ std::string DownloadsFile(const Layout& layout) { return layout.history + "\\dow
 std::string ServerFile(const Layout& layout, const std::string& server) {
     return layout.history + "\\" + server + "\\symbols.sel";
 }
+std::string BackupFile(const Layout& layout, const std::string& server) {
+    return ServerFile(layout, server) + ".sorting-backup";
+}
 
 std::size_t RecordCount(const Server& server) { return Testing::RecordsOf(server.bytes).size(); }
 
@@ -140,12 +144,11 @@ RunResult RunFromTheTerminal(bool trace) {
 struct Outcome {
     std::optional<std::string> errorText;  // the error box; the closing notice when there is none
     std::set<std::string> rewritten;       // the servers whose files are completely rewritten
+    std::set<std::string> backedUp;        // the servers whose sorting backup stays for the next run
     std::string console;                   // a failure text the file object also writes to the console
     std::optional<std::string> unreached;  // the box before the closing notice names this folder and why
     bool consoleAfterEnd = false;          // written when the file object goes, after the END step
-    bool keepsLastFile = false;            // the close the system refused leaves that file open
-    HANDLE keptHandle = nullptr;           // a process or snapshot whose close the system refused
-    std::optional<std::size_t> keptOrigin;  // the same for this opening of origin.txt
+    HANDLE keptOpen = nullptr;             // a file, process or snapshot whose close the system refused
 };
 
 // One call the run makes, in the order it makes them, and what its failure leads to.
@@ -207,7 +210,7 @@ public:
             Outcome outcome = Finished(All());
             outcome.console = ClosingText(servers_.size() - 1, opened, error);
             outcome.consoleAfterEnd = true;
-            outcome.keepsLastFile = true;
+            outcome.keptOpen = FileHandle(servers_.size() - 1, opened);
             return outcome;
         });
     }
@@ -236,10 +239,21 @@ private:
     }
 
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
+    std::string BackupPath(std::size_t server) const { return tree_.Path(BackupFile(layout_, servers_[server])); }
 
-    // The servers' files are opened after every opening of origin.txt.
+    // The handle of a server's file among those the run opened: after every opening of origin.txt,
+    // each server's file, then its backup.
+    HANDLE FileHandle(std::size_t server, const std::vector<HANDLE>& opened) const {
+        return opened.at(originOpenings_ + 2 * server);
+    }
+    HANDLE BackupHandle(std::size_t server, const std::vector<HANDLE>& opened) const {
+        return opened.at(originOpenings_ + 2 * server + 1);
+    }
     std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error) const {
-        return Testing::CloseText(Path(server), Testing::EightHexDigits(opened.at(originOpenings_ + server)), error);
+        return Testing::CloseText(Path(server), Testing::EightHexDigits(FileHandle(server, opened)), error);
+    }
+    std::string BackupClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error) const {
+        return Testing::CloseText(BackupPath(server), Testing::EightHexDigits(BackupHandle(server, opened)), error);
     }
 
     void PlanHistoryListing(const std::vector<Entry>& listing) {
@@ -261,7 +275,7 @@ private:
         const auto keeps = [this](HANDLE handle) {
             return [this, handle](DWORD, const auto&) {
                 Outcome outcome = Finished(All());
-                outcome.keptHandle = handle;
+                outcome.keptOpen = handle;
                 return outcome;
             };
         };
@@ -289,9 +303,9 @@ private:
         Add(Fault::Call::CreateFileA, "opening origin.txt " + when, notRead);
         Add(Fault::Call::GetFileSize, "sizing origin.txt " + when, notRead);
         Add(Fault::Call::ReadFile, "reading origin.txt " + when, notRead);
-        Add(Fault::Call::CloseHandle, "closing origin.txt " + when, [this, opening](DWORD, const auto&) {
+        Add(Fault::Call::CloseHandle, "closing origin.txt " + when, [this, opening](DWORD, const auto& opened) {
             Outcome outcome = Finished(All());
-            outcome.keptOrigin = opening;
+            outcome.keptOpen = opened.at(opening);
             return outcome;
         });
     }
@@ -378,6 +392,9 @@ private:
             failedWith(Testing::FinalPathText));
         Add(Fault::Call::GetFileInformationByHandle, "noting the size and time of " + name + " as opened",
             failedWith(Testing::IdentityText));
+        // A backup that cannot be seen is taken for none: the new one is made only where none is.
+        Add(Fault::Call::FindFirstFileA, "looking for a sorting backup beside " + name,
+            [this](DWORD, const auto&) { return Finished(All()); });
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)
@@ -389,15 +406,58 @@ private:
                     failedWith(Testing::ReadText));
         } else {
             Add(Fault::Call::ReadFile, "reading the records of " + name, failedWith(Testing::ReadText));
-            Add(Fault::Call::Allocate, "making the keys for " + name, outOfMemory);
         }
+        PlanBackup(server, before, outOfMemory);
         Add(Fault::Call::GetFileInformationByHandle, "checking that " + name + " is still as opened",
             failedWith(Testing::IdentityText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for writing", failedWith(Testing::SetPointerText));
-        // The records are written again in full after a failed write, so none is lost.
-        Add(Fault::Call::WriteFile, "writing " + name, [path, rewritten = First(server + 1)](DWORD error, const auto&) {
-            return Failed(Testing::WriteText(path, error), rewritten);
+        // From the write on, the backup stays for the next run until the file is on the disk. The
+        // records are written again in full after a failed write, so none is lost.
+        const auto writtenAndBackedUp = [path, name, rewritten = First(server + 1)](std::string (*text)(const std::string&,
+                                                                                                         DWORD)) {
+            return [path, name, rewritten, text](DWORD error, const auto&) {
+                Outcome outcome = Failed(text(path, error), rewritten);
+                outcome.backedUp = {name};
+                return outcome;
+            };
+        };
+        Add(Fault::Call::WriteFile, "writing " + name, writtenAndBackedUp(Testing::WriteText));
+        Add(Fault::Call::FlushFileBuffers, "flushing " + name + " to the disk", writtenAndBackedUp(Testing::FlushText));
+        const std::string backupPath = BackupPath(server);
+        Add(Fault::Call::DeleteFileA, "removing the backup of " + name,
+            [backupPath, name, rewritten = First(server + 1)](DWORD error, const auto&) {
+                Outcome outcome = Failed(Testing::RemoveBackupText(backupPath, error), rewritten);
+                outcome.backedUp = {name};
+                return outcome;
+            });
+    }
+
+    // Made once the records are read, finished once they are ordered; a failure up to the file's
+    // write leaves the file untouched and removes the backup again.
+    template <class OutOfMemory>
+    void PlanBackup(std::size_t server, const std::set<std::string>& before, OutOfMemory outOfMemory) {
+        const std::string& name = servers_[server];
+        const std::string backupPath = BackupPath(server);
+        const auto failedWith = [backupPath, before](std::string (*text)(const std::string&, DWORD)) {
+            return [backupPath, before, text](DWORD error, const auto&) { return Failed(text(backupPath, error), before); };
+        };
+        // A backup opened without a recorded error has no handle for its first write.
+        Add(Fault::Call::CreateFileA, "making the backup of " + name, [backupPath, before](DWORD error, const auto&) {
+            if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "CREATE_NEW", error), before);
+            Outcome outcome = Failed(Testing::MissingHandleText("PrimeWrite", backupPath), before);
+            outcome.console = *outcome.errorText;
+            return outcome;
         });
+        Add(Fault::Call::WriteFile, "writing the records of " + name + " to its backup", failedWith(Testing::WriteText));
+        if (!trace_) Add(Fault::Call::Allocate, "making the keys for " + name, outOfMemory);
+        Add(Fault::Call::WriteFile, "finishing the backup of " + name, failedWith(Testing::WriteText));
+        Add(Fault::Call::FlushFileBuffers, "flushing the backup of " + name, failedWith(Testing::FlushText));
+        Add(Fault::Call::CloseHandle, "closing the backup of " + name,
+            [this, server, before](DWORD error, const auto& opened) {
+                Outcome outcome = Failed(BackupClosingText(server, opened, error), before);
+                outcome.console = *outcome.errorText;
+                return outcome;
+            });
     }
 
     const Testing::TempTree& tree_;
@@ -442,7 +502,10 @@ public:
     const RunPlan& Plan() const { return *plan_; }
 
     void ResetFiles() const {
-        for (const Server& server : kServers) tree_.MakeFile(ServerFile(layout_, server.name), server.bytes);
+        for (const Server& server : kServers) {
+            tree_.MakeFile(ServerFile(layout_, server.name), server.bytes);
+            std::filesystem::remove(tree_.Native(BackupFile(layout_, server.name)));
+        }
         tree_.MakeFile(DownloadsFile(layout_), kServers[0].bytes);
     }
 
@@ -467,6 +530,9 @@ public:
             EXPECT_EQ(tree_.ReadFile(ServerFile(layout_, server.name)),
                       rewritten ? Testing::SortedFileBytes(server.bytes) : server.bytes)
                 << server.name << (rewritten ? " is not completely rewritten" : " is not untouched");
+            EXPECT_EQ(std::filesystem::exists(tree_.Native(BackupFile(layout_, server.name))),
+                      expected.backedUp.contains(server.name))
+                << server.name << "'s sorting backup";
         }
         EXPECT_EQ(tree_.ReadFile(DownloadsFile(layout_)), kServers[0].bytes);
         ExpectNothingLeftOpen(expected);
@@ -486,19 +552,10 @@ private:
 
     void ExpectNothingLeftOpen(const Outcome& expected) const {
         EXPECT_EQ(Sys::OpenSearches(), searchesBefore_) << "a folder search was left open";
-        if (expected.keptHandle) {
-            // Only the system's close was pretended to fail.
+        if (expected.keptOpen) {
+            // The close that failed was a pretended one: the handle is really still open.
             ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
-            ASSERT_TRUE(Sys::CloseHandle(expected.keptHandle));
-        }
-        if (expected.keptOrigin) {
-            ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
-            Sys::CloseHandle(openedFiles.at(*expected.keptOrigin));
-        }
-        if (expected.keepsLastFile) {
-            // The close that failed was a pretended one: the file is really still open.
-            ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
-            Sys::CloseHandle(openedFiles.back());
+            Sys::CloseHandle(expected.keptOpen);
         }
         EXPECT_EQ(Sys::OpenFiles(), filesBefore_) << "a file was left open";
     }

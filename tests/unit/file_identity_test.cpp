@@ -2,12 +2,14 @@
 // link to another file, and only while no other program has changed the file since it was opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/symbol_file.h"
 #include "platform/fault.h"
@@ -32,8 +34,13 @@ const std::string kVictim = [] {
     for (int line = 0; lines.size() < 644; ++line) lines += "line " + std::to_string(line) + " of the user's notes\n";
     return lines.substr(0, 644);
 }();
-// A plan that never strikes: arming it only restarts the call counts.
-const Fault::Plan kCountOnly = {.call = Fault::Call::CloseHandle, .nth = 1000000};
+
+std::vector<HANDLE> writtenHandles;
+
+BOOL WINAPI NoteWrite(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+    writtenHandles.push_back(file);
+    return Sys::RealCalls().WriteFile(file, buffer, count, written, overlapped);
+}
 
 class FileIdentityTest : public testing::Test {
 protected:
@@ -43,13 +50,16 @@ protected:
         Sys::Table() = saved_;
     }
 
-    // Sorts S\symbols.sel; what it threw, and whether the run wrote anything. The file is closed
+    // Sorts S\symbols.sel; what it threw, and whether the run wrote the file or left anything beside
+    // it (its backup is written and removed again when the file is refused). The file is closed
     // afterwards, so that the test may make it anew, whatever sharing the run opened it with.
     Testing::Thrown Sort() {
-        Fault::Arm(kCountOnly);
+        writtenHandles.clear();
+        Sys::Table().WriteFile = NoteWrite;
         const Testing::Thrown thrown =
             Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), false, file_, working_, ordered_); });
-        wrote_ = Fault::Calls(Fault::Call::WriteFile) != 0;
+        wrote_ = std::find(writtenHandles.begin(), writtenHandles.end(), file_.Handle) != writtenHandles.end() ||
+                 fs::exists(tree_.Native("S\\symbols.sel.sorting-backup"));
         file_.Close(file_.Handle);
         return thrown;
     }

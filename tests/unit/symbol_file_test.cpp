@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -58,19 +59,25 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
     EXPECT_EQ(recorder_.Output(), "");
 }
 
-// Trace mode reads a record at a time, each with its row; plain mode reads them all at once.
-TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsTheReadsOfTheModeAndOneWrite) {
+// Trace mode reads a record at a time, each with its row; plain mode reads them all at once. The
+// backup beside the file is opened, written in two parts (the records before they are ordered, its
+// trailer after) and flushed before the file's one write; the file is flushed before the backup
+// goes.
+TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsTheReadsOfTheModeAndOneWriteBesideTheBackup) {
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "trace mode" : "plain mode");
         const std::string folder = NumberedFolder(trace);
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
         Fault::Arm(kCountOnly);
         SortSymbolFile(tree_.Path(folder), trace, file_, working_, ordered_);
-        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u);
         EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 2u);
         EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), trace ? kMixed.size() : 1u);
-        EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 3u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 2u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::DeleteFileA), 1u);
+        EXPECT_FALSE(std::filesystem::exists(tree_.Native(folder + "\\symbols.sel.sorting-backup")));
         EXPECT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, "tail"));
     }
 }
@@ -140,14 +147,15 @@ HANDLE WINAPI RecordShareMode(LPCSTR path, DWORD access, DWORD share, LPSECURITY
     return Sys::RealCalls().CreateFileA(path, access, share, security, disposition, flags, templateFile);
 }
 
-// The write after a failed one opens the file again, and holds it as the first open did.
+// The write after a failed one opens the file again, and holds it as the first open did; the backup
+// is shared with nobody.
 TEST_F(SymbolFileTest, TheOpenForTheWriteAfterAFailedWriteSharesOnlyReadsToo) {
     MakeSymbolFile(tree_, "S", SymbolFileBytes(kThree));
     shareModesAsked.clear();
     Sys::Table().CreateFileA = RecordShareMode;
-    Fault::Arm({.call = Fault::Call::WriteFile, .nth = 1, .error = 112});
+    Fault::Arm({.call = Fault::Call::WriteFile, .nth = 3, .error = 112});
     EXPECT_THROW(Sort("S"), std::string);
-    EXPECT_EQ(shareModesAsked, (std::vector<DWORD>{FILE_SHARE_READ, FILE_SHARE_READ}));
+    EXPECT_EQ(shareModesAsked, (std::vector<DWORD>{FILE_SHARE_READ, 0, FILE_SHARE_READ}));
     EXPECT_EQ(Content("S"), SymbolFileBytes(kThreeSorted));
 }
 
@@ -204,13 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"identity before the write", false,
                     {.call = Fault::Call::GetFileInformationByHandle, .nth = 2, .error = 5}, true},
         FailureCase{"second position", false, {.call = Fault::Call::SetFilePointer, .nth = 2, .error = 87}, true},
-        FailureCase{"write", false, {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true},
+        FailureCase{"backup's records", false, {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true},
+        FailureCase{"backup's trailer", false, {.call = Fault::Call::WriteFile, .nth = 2, .error = 112}, true},
+        FailureCase{"backup's flush", false, {.call = Fault::Call::FlushFileBuffers, .nth = 1, .error = 5}, true},
+        FailureCase{"write", false, {.call = Fault::Call::WriteFile, .nth = 3, .error = 112}, true, true},
+        FailureCase{"file's flush", false, {.call = Fault::Call::FlushFileBuffers, .nth = 2, .error = 5}, true, true},
+        FailureCase{"backup's removal", false, {.call = Fault::Call::DeleteFileA, .nth = 1, .error = 5}, true, true},
         FailureCase{"traced third read", true, {.call = Fault::Call::ReadFile, .nth = 3, .error = 23}, true},
         FailureCase{"traced short read", true, {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},
         FailureCase{"traced lists", true, {.call = Fault::Call::Allocate, .nth = 2}, false},
         FailureCase{"traced identity before the write", true,
                     {.call = Fault::Call::GetFileInformationByHandle, .nth = 2, .error = 5}, true},
-        FailureCase{"traced write", true, {.call = Fault::Call::WriteFile, .nth = 1, .error = 112}, true, true}),
+        FailureCase{"traced write", true, {.call = Fault::Call::WriteFile, .nth = 3, .error = 112}, true, true}),
     [](const testing::TestParamInfo<FailureCase>& fault) { return "Fault" + std::to_string(fault.index); });
 
 }  // namespace

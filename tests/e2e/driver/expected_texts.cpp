@@ -96,6 +96,21 @@ std::string ChangeRefusal(const std::string& path) {
     return "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
 }
 
+std::string KeptBackup(bool incomplete, const std::string& path) {
+    const std::string why = incomplete ? "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, "
+                                         "не закончена и не применена:"
+                                       : "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, "
+                                         "его резервная копия не применена:";
+    const std::string kept = path + (incomplete ? ".partial-backup" : ".old-backup");
+    return "\n" + why + "\n" + path + "\nКопия сохранена под именем:\n" + kept + "\nФайл не отсортирован.";
+}
+
+std::string FileSizeLimitRefusal(const std::string& path, std::uint64_t limit, std::uint64_t reached) {
+    return "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
+           " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + path +
+           "\nФайл не отсортирован.";
+}
+
 namespace Trace {
 
 std::string Start() {

@@ -3,6 +3,7 @@
 // test gives them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,13 @@ std::string LinkRefusal(const std::string& path, const std::string& target);
 std::string ChangeRefusal(const std::string& path);
 // The run refuses the terminal of an installation folder while it runs.
 std::string RunningTerminalRefusal(const std::string& installationFolder);
+
+// The job finds a sorting backup beside the symbols.sel at path that it does not apply: unfinished,
+// or outdated because another program changed the file since; it is kept under a name saying so.
+std::string KeptBackup(bool incomplete, const std::string& path);
+// The job refuses a symbols.sel whose sorting would write up to reached bytes, beyond the limit
+// that the system puts on the size of the files the program writes.
+std::string FileSizeLimitRefusal(const std::string& path, std::uint64_t limit, std::uint64_t reached);
 
 // The trace output, piece by piece, as lines ending in LF.
 namespace Trace {

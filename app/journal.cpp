@@ -1,0 +1,282 @@
+#include "journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ordering.h"
+#include "platform/sys.h"
+#include "utils/error_text.h"
+#include "utils/paths.h"
+
+namespace {
+
+// Beside symbols.sel, and never longer than the backup's name, so that a file whose backup has a
+// path the system takes has kept backups that it takes too.
+constexpr std::string_view kBackupSuffix = ".sorting-backup";
+constexpr std::string_view kIncompleteSuffix = ".partial-backup";
+constexpr std::string_view kOutdatedSuffix = ".old-backup";
+static_assert(kIncompleteSuffix.size() <= kBackupSuffix.size() && kOutdatedSuffix.size() <= kBackupSuffix.size());
+constexpr std::string_view kMagic = "QVSORTBK";
+constexpr std::uint32_t kVersion = 1;
+// magic 8, version 4, record count 4, file size 8, records' checksum 8, sorted checksum 8, and the
+// checksum of those 40 bytes 8.
+constexpr std::size_t kTrailerSize = 48;
+constexpr std::size_t kCheckedTrailerBytes = 40;
+constexpr std::uint32_t kHeaderSize = 4;
+
+// ---- Checksum -----------------------------------------------------------------------------------
+
+// Four lanes of 64-bit words multiplied, rotated and mixed, in the way of xxHash: fast enough to
+// cost little beside the write of the same bytes, and any torn or changed piece changes it.
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4F;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9;
+
+std::uint64_t RotateLeft(std::uint64_t value, int by) { return (value << by) | (value >> (64 - by)); }
+
+std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return RotateLeft(lane + word * kPrime2, 31) * kPrime1; }
+
+std::uint64_t WordAt(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint64_t Avalanche(std::uint64_t hash) {
+    hash ^= hash >> 33;
+    hash *= kPrime2;
+    hash ^= hash >> 29;
+    hash *= kPrime3;
+    return hash ^ (hash >> 32);
+}
+
+std::uint64_t ChecksumOf(const SymbolList& records) {
+    return BackupChecksum(records.data(), records.size() * kSymbolRecordSize);
+}
+
+// ---- Trailer ------------------------------------------------------------------------------------
+
+void PutLittle(std::string& bytes, std::uint64_t value, int size) {
+    for (int index = 0; index < size; ++index) bytes += static_cast<char>((value >> (8 * index)) & 0xFF);
+}
+
+std::uint64_t LittleAt(std::string_view bytes, std::size_t offset, int size) {
+    std::uint64_t value = 0;
+    for (int index = size - 1; index >= 0; --index)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(index)]);
+    return value;
+}
+
+std::uint32_t RecordBytes(std::size_t count) { return static_cast<std::uint32_t>(count * kSymbolRecordSize); }
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+// Built like the file object's texts: the function, what it could not do to which file, and the
+// system's error, read right after the failed call.
+[[noreturn]] void ThrowCallFailure(const char* function, const char* what, const std::string& path) {
+    const DWORD error = Sys::GetLastError();
+    throw std::string("\nОшибка в функции \"") + function + "()\".\n" + what + "\n" + path + Utils::SystemErrorText(error);
+}
+
+[[noreturn]] void ThrowKeptBackup(const std::string& why, const std::string& filePath, const std::string& keptPath) {
+    throw "\n" + why + "\n" + filePath + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
+}
+
+// ---- Calls --------------------------------------------------------------------------------------
+
+void FlushToDisk(const Utils::FileHdd& file) {
+    Sys::SetLastError(0);
+    if (!Sys::FlushFileBuffers(file.Handle))
+        ThrowCallFailure("FlushToDisk", "Не записаны на диск данные файла:", file.Path);
+}
+
+void DeleteBackup(const std::string& backupPath) {
+    Sys::SetLastError(0);
+    if (!Sys::DeleteFileA(backupPath.c_str()))
+        ThrowCallFailure("RemoveSortingBackup", "Не удалена резервная копия файла:", backupPath);
+}
+
+// A backup that is never to be applied is kept for the user under a name that says why; one kept
+// earlier for the same reason gives way to it.
+[[noreturn]] void KeepBackup(const std::string& backupPath, const std::string& keptPath, const std::string& why,
+                             const std::string& filePath) {
+    Sys::SetLastError(0);
+    if (!Sys::MoveFileExA(backupPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING))
+        ThrowCallFailure("KeepSortingBackup", "Не переименована резервная копия файла:", backupPath);
+    ThrowKeptBackup(why, filePath, keptPath);
+}
+
+// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
+// the middle of the write would lose records; the backup reaches a little further than the file.
+void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSize, std::size_t count) {
+    const std::uint64_t reached = std::max<std::uint64_t>(fileSize, RecordBytes(count) + std::uint64_t{kTrailerSize});
+    const std::uint64_t limit = Sys::FileSizeLimit();
+    if (reached <= limit) return;
+    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
+        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + filePath +
+        "\nФайл не отсортирован.";
+}
+
+std::string WholeFile(const std::string& path) {
+    Utils::FileHdd file;
+    file.Init(path, nullptr, true);
+    file.DesiredAccess = GENERIC_READ;
+    file.ShareMode = FILE_SHARE_READ;
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    std::string bytes(file.Size32(), '\0');
+    file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
+
+SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
+    SymbolList records(count);
+    file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+    file.Read(records.data(), RecordBytes(count));
+    return records;
+}
+
+// What an interrupted write leaves: at every byte either the byte as read or the byte in order.
+bool IsPartlyWritten(const SymbolList& now, const SymbolList& read, const SymbolList& sorted) {
+    const auto* bytes = reinterpret_cast<const char*>(now.data());
+    const auto* readBytes = reinterpret_cast<const char*>(read.data());
+    const auto* sortedBytes = reinterpret_cast<const char*>(sorted.data());
+    for (std::size_t index = 0; index < now.size() * kSymbolRecordSize; ++index)
+        if (bytes[index] != readBytes[index] && bytes[index] != sortedBytes[index]) return false;
+    return true;
+}
+
+bool SameRecords(const SymbolList& left, const SymbolList& right) {
+    return std::memcmp(left.data(), right.data(), left.size() * kSymbolRecordSize) == 0;
+}
+
+}  // namespace
+
+std::string SortingBackupPath(const std::string& filePath) { return filePath + std::string(kBackupSuffix); }
+
+std::string IncompleteBackupPath(const std::string& filePath) { return filePath + std::string(kIncompleteSuffix); }
+
+std::string OutdatedBackupPath(const std::string& filePath) { return filePath + std::string(kOutdatedSuffix); }
+
+std::uint64_t BackupChecksum(const void* bytes, std::size_t count) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = at + count;
+    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    for (; end - at >= 32; at += 32)
+        for (std::size_t lane = 0; lane < 4; ++lane) lanes[lane] = Round(lanes[lane], WordAt(at + 8 * lane));
+    std::uint64_t hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
+                         RotateLeft(lanes[3], 18) + count;
+    for (; end - at >= 8; at += 8) hash = RotateLeft(hash ^ Round(0, WordAt(at)), 27) * kPrime1 + kPrime3;
+    for (; at < end; ++at) hash = RotateLeft(hash ^ (*at * kPrime3), 11) * kPrime1;
+    return Avalanche(hash);
+}
+
+std::string TrailerBytes(const BackupTrailer& trailer) {
+    std::string bytes(kMagic);
+    PutLittle(bytes, kVersion, 4);
+    PutLittle(bytes, trailer.count, 4);
+    PutLittle(bytes, trailer.fileSize, 8);
+    PutLittle(bytes, trailer.recordsChecksum, 8);
+    PutLittle(bytes, trailer.sortedChecksum, 8);
+    PutLittle(bytes, BackupChecksum(bytes.data(), bytes.size()), 8);
+    return bytes;
+}
+
+std::optional<SortingBackupContent> ReadSortingBackupBytes(std::string_view bytes) {
+    if (bytes.size() < kTrailerSize) return std::nullopt;
+    const std::string_view trailer = bytes.substr(bytes.size() - kTrailerSize);
+    if (!trailer.starts_with(kMagic) || LittleAt(trailer, 8, 4) != kVersion ||
+        LittleAt(trailer, kCheckedTrailerBytes, 8) != BackupChecksum(trailer.data(), kCheckedTrailerBytes))
+        return std::nullopt;
+    const std::uint64_t count = LittleAt(trailer, 12, 4);
+    const std::string_view records = bytes.substr(0, bytes.size() - kTrailerSize);
+    if (records.size() != count * kSymbolRecordSize ||
+        BackupChecksum(records.data(), records.size()) != LittleAt(trailer, 24, 8))
+        return std::nullopt;
+    SortingBackupContent content{LittleAt(trailer, 16, 8), SymbolList(count), LittleAt(trailer, 32, 8)};
+    std::memcpy(content.records.data(), records.data(), records.size());
+    return content;
+}
+
+SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records)
+    : fileSize_(fileSize), recordsChecksum_(ChecksumOf(records)) {
+    if (records.empty()) return;
+    RefuseBeyondFileSizeLimit(file.Path, fileSize, records.size());
+    // A symbols.sel whose path is within a few bytes of the longest the system takes has none.
+    if (!Utils::IsValidPath(SortingBackupPath(file.Path))) return;
+    backup_.Init(SortingBackupPath(file.Path), nullptr, true);
+    // Nobody else may change it while it is needed; a backup already there is never written over.
+    backup_.ShareMode = 0;
+    backup_.Handle = backup_.PrimeCreate(backup_.Path, CREATE_NEW);
+    created_ = backup_.Handle != nullptr;
+    try {
+        backup_.Write(records.data(), RecordBytes(records.size()));
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+SortingBackup::~SortingBackup() {
+    if (!writeBegan_) Discard();
+}
+
+void SortingBackup::Finish(const SymbolList& ordered) {
+    if (!Made()) return;
+    const std::string trailer =
+        TrailerBytes({static_cast<std::uint32_t>(ordered.size()), fileSize_, recordsChecksum_, ChecksumOf(ordered)});
+    backup_.Write(trailer.data(), static_cast<std::uint32_t>(trailer.size()));
+    FlushToDisk(backup_);
+    backup_.Close(backup_.Handle);
+}
+
+void SortingBackup::Remove(const Utils::FileHdd& file) {
+    if (!Made()) return;
+    FlushToDisk(file);
+    DeleteBackup(backup_.Path);
+}
+
+// Before the file's write nothing needs the backup; what fails here leaves it to the next run,
+// which finds the file as the backup has it and removes it then.
+void SortingBackup::Discard() noexcept {
+    if (!created_) return;
+    created_ = false;
+    try {
+        backup_.Close(backup_.Handle);
+    } catch (...) {
+    }
+    Sys::DeleteFileA(backup_.Path.c_str());
+}
+
+bool RestoreFromSortingBackup(Utils::FileHdd& file, std::uint64_t fileSize) {
+    const std::string backupPath = SortingBackupPath(file.Path);
+    if (Utils::GetPathKind(backupPath) != Utils::PathKind::File) return false;
+    std::optional<SortingBackupContent> backup = ReadSortingBackupBytes(WholeFile(backupPath));
+    SymbolList sorted;
+    if (backup) {
+        sorted = backup->records;
+        SortSymbolRecords(sorted);
+    }
+    if (!backup || ChecksumOf(sorted) != backup->sortedChecksum)
+        KeepBackup(backupPath, IncompleteBackupPath(file.Path),
+                   "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, не закончена и не "
+                   "применена:",
+                   file.Path);
+    const auto outdated = [&] {
+        KeepBackup(backupPath, OutdatedBackupPath(file.Path),
+                   "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, его резервная копия "
+                   "не применена:",
+                   file.Path);
+    };
+    if (fileSize != backup->fileSize) outdated();
+    const SymbolList now = RecordsNow(file, backup->records.size());
+    const bool whole = SameRecords(now, sorted) || SameRecords(now, backup->records);
+    if (!whole && !IsPartlyWritten(now, backup->records, sorted)) outdated();
+    if (!whole) {
+        file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+        file.Write(backup->records.data(), RecordBytes(backup->records.size()));
+    }
+    // What the interrupted run wrote may still be only in memory: the backup goes once it is not.
+    FlushToDisk(file);
+    DeleteBackup(backupPath);
+    return !whole;
+}

@@ -1,0 +1,74 @@
+// What makes a change of a file outlast the program: flushing it to the disk, removing a file and
+// giving one another name.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "errors.h"
+#include "file_handles.h"
+#include "path_errors.h"
+#include "path_map.h"
+#include "win32_api.h"
+
+namespace {
+
+// A new file's name is written to the disk with its folder, not with the file: a file whose data
+// was flushed may still be missing after a power cut unless its folder is flushed too. A folder
+// the program may not open, or a file system that flushes no folders, leaves only the file's data
+// to flush.
+bool FlushFolderOf(int descriptor) {
+    const std::optional<std::string> path = Linux::PathOfDescriptor(descriptor);
+    if (!path) return true;
+    const int folder = ::open(Linux::FolderOf(*path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return true;
+    const bool flushed = ::fsync(folder) == 0 || errno == EINVAL || errno == EROFS;
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return flushed;
+}
+
+}  // namespace
+
+BOOL FlushFileBuffers(HANDLE handle) {
+    const std::optional<Linux::OpenFile> file = Linux::FileOrInvalidHandle(handle);
+    if (!file) return FALSE;
+    // As on Windows, only a handle that may write has anything to flush.
+    if (!file->canWrite) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::fsync(file->descriptor) != 0 || !FlushFolderOf(file->descriptor)) {
+        Linux::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+    const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path ? path : "");
+    if (!fileSystemPath) return FALSE;
+    if (::unlink(fileSystemPath->c_str()) != 0) {
+        Linux::SetLastErrorFromErrno(*fileSystemPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags) {
+    const std::optional<std::string> from = Linux::FileSystemPath(existing ? existing : "");
+    if (!from) return FALSE;
+    const std::optional<std::string> to = Linux::FileSystemPath(renamed ? renamed : "");
+    if (!to) return FALSE;
+    const unsigned replacing = (flags & MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), replacing) == 0) return TRUE;
+    if (errno == EEXIST)
+        ::SetLastError(ERROR_ALREADY_EXISTS);
+    else
+        Linux::SetLastErrorFromErrno(*from);
+    return FALSE;
+}

@@ -1,0 +1,263 @@
+// The sorting backup: its format (written, read back, torn), what a run does with one that a run
+// ended part of the way left beside the file, and the file size limit checked before anything is
+// written.
+#include "app/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/symbol_file.h"
+#include "platform/fault.h"
+#include "platform/sys.h"
+#include "support/failure_texts.h"
+#include "support/rewrite_check.h"
+#include "support/symbol_records.h"
+#include "support/temp_tree.h"
+#include "support/thrown.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::MakeRecords;
+using Testing::SymbolFileBytes;
+
+const SymbolList kRecords = MakeRecords({"XAUUSD", "GBPUSD", "EURUSD", "AUDCAD", "USDJPY", "#AAPL"});
+const SymbolList kSorted = {kRecords[5], kRecords[3], kRecords[2], kRecords[1], kRecords[4], kRecords[0]};
+const std::string kOriginal = SymbolFileBytes(kRecords, "tail");
+const std::string kSortedFile = SymbolFileBytes(kSorted, "tail");
+
+std::uint64_t ChecksumOf(const SymbolList& records) {
+    return BackupChecksum(records.data(), records.size() * kSymbolRecordSize);
+}
+
+// A backup as a run leaves it once it has finished it, before or during the file's write.
+std::string FinishedBackup(const SymbolList& records = kRecords, const SymbolList& sorted = kSorted,
+                           std::uint64_t fileSize = kOriginal.size()) {
+    return Testing::RecordBytes(records) + TrailerBytes({static_cast<std::uint32_t>(records.size()), fileSize,
+                                                         ChecksumOf(records), ChecksumOf(sorted)});
+}
+
+// ---- The format ---------------------------------------------------------------------------------
+
+TEST(SortingBackupFormat, AFinishedBackupTellsTheRecordsTheSizeAndTheSortedChecksum) {
+    const std::optional<SortingBackupContent> read = ReadSortingBackupBytes(FinishedBackup());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->fileSize, kOriginal.size());
+    EXPECT_EQ(Testing::RecordBytes(read->records), Testing::RecordBytes(kRecords));
+    EXPECT_EQ(read->sortedChecksum, ChecksumOf(kSorted));
+}
+
+// Cut at any length, or with any one byte changed, it is not a finished backup.
+TEST(SortingBackupFormat, ABackupCutShortOrTornAnywhereIsNotFinished) {
+    const std::string backup = FinishedBackup();
+    for (std::size_t length = 0; length < backup.size(); ++length)
+        EXPECT_FALSE(ReadSortingBackupBytes(backup.substr(0, length))) << "cut at " << length;
+    for (std::size_t at = 0; at < backup.size(); ++at) {
+        std::string torn = backup;
+        torn[at] = static_cast<char>(torn[at] ^ 0x10);
+        EXPECT_FALSE(ReadSortingBackupBytes(torn)) << "byte " << at << " changed";
+    }
+    EXPECT_FALSE(ReadSortingBackupBytes(backup + "x")) << "a byte more";
+}
+
+TEST(SortingBackupFormat, TheChecksumTellsOrderAndEveryByte) {
+    EXPECT_NE(ChecksumOf(kRecords), ChecksumOf(kSorted));
+    const std::string bytes = Testing::RecordBytes(kRecords);
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 767u})
+        EXPECT_NE(BackupChecksum(bytes.data(), length), BackupChecksum(bytes.data(), length + 1)) << length;
+}
+
+// ---- Runs that find a backup --------------------------------------------------------------------
+
+class SortingBackupTest : public testing::Test {
+protected:
+    SortingBackupTest() { tree_.MakeFolder("S"); }
+    ~SortingBackupTest() override {
+        Fault::Disarm();
+        Sys::Table() = saved_;
+    }
+
+    Testing::Thrown Sort() {
+        const Testing::Thrown thrown =
+            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), false, file_, working_, ordered_); });
+        file_.Close(file_.Handle);
+        return thrown;
+    }
+
+    std::string File() const { return tree_.ReadFile("S\\symbols.sel"); }
+    std::string Path() const { return tree_.Path("S\\symbols.sel"); }
+    bool Exists(const std::string& suffix) const { return fs::exists(tree_.Native("S\\symbols.sel" + suffix)); }
+
+    Testing::TempTree tree_;
+    Utils::FileHdd file_;
+    SymbolList working_;
+    SymbolList ordered_;
+
+private:
+    const Sys::Calls saved_ = Sys::Table();
+};
+
+// The file as a write ended after byte `written` of the record region leaves it.
+std::string WrittenUpTo(std::size_t written) {
+    return kSortedFile.substr(0, 4 + written) + kOriginal.substr(4 + written);
+}
+
+TEST_F(SortingBackupTest, AFileThatAnInterruptedWriteLeftAtAnyPointIsPutBackAndSorted) {
+    const std::size_t region = kRecords.size() * kSymbolRecordSize;
+    for (const std::size_t written : {std::size_t{0}, std::size_t{1}, std::size_t{127}, std::size_t{128},
+                                      std::size_t{200}, region / 2, region - 1, region}) {
+        SCOPED_TRACE("written up to byte " + std::to_string(written));
+        tree_.MakeFile("S\\symbols.sel", WrittenUpTo(written));
+        tree_.MakeFile("S\\symbols.sel.sorting-backup", FinishedBackup());
+        const Testing::Thrown thrown = Sort();
+        EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
+        EXPECT_EQ(File(), kSortedFile);
+        EXPECT_FALSE(Exists(".sorting-backup"));
+    }
+}
+
+// Pages of a write reach the disk in any order; a power cut may leave any of them.
+TEST_F(SortingBackupTest, AFileWithTheWrittenPiecesScatteredIsPutBackToo) {
+    std::string scattered = kOriginal;
+    for (std::size_t at = 4; at < 4 + kRecords.size() * kSymbolRecordSize; at += 2) scattered[at] = kSortedFile[at];
+    tree_.MakeFile("S\\symbols.sel", scattered);
+    tree_.MakeFile("S\\symbols.sel.sorting-backup", FinishedBackup());
+    EXPECT_FALSE(Sort().text);
+    EXPECT_EQ(File(), kSortedFile);
+}
+
+struct NotApplied {
+    const char* what;
+    std::string file;    // the file as the other program, or the interrupted run, left it
+    std::string backup;
+    bool incomplete;     // otherwise outdated: the file changed since
+};
+
+class NotAppliedBackupTest : public SortingBackupTest, public testing::WithParamInterface<NotApplied> {};
+
+TEST_P(NotAppliedBackupTest, IsKeptUnderItsNameWithABoxAndTheFileStaysAsItIs) {
+    tree_.MakeFile("S\\symbols.sel", GetParam().file);
+    tree_.MakeFile("S\\symbols.sel.sorting-backup", GetParam().backup);
+    const std::string kept = GetParam().incomplete ? ".partial-backup" : ".old-backup";
+    EXPECT_EQ(Sort().text, Testing::KeptBackupText(GetParam().incomplete, Path(), Path() + kept));
+    EXPECT_EQ(File(), GetParam().file);
+    EXPECT_FALSE(Exists(".sorting-backup"));
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel" + kept), GetParam().backup);
+    // Once kept aside, the backup is in nobody's way: the next run sorts the file as it is.
+    EXPECT_FALSE(Sort().text);
+    EXPECT_EQ(File(), Testing::SortedFileBytes(GetParam().file));
+}
+
+const std::string kRenamed = [] {
+    std::string file = WrittenUpTo(200);
+    file[4 + 3 * kSymbolRecordSize] = 'Z';  // a name the terminal wrote in the part not yet written
+    return file;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotAppliedBackupTest,
+    testing::Values(
+        NotApplied{"RecordsWithoutTrailer", kOriginal, Testing::RecordBytes(kRecords), true},
+        NotApplied{"TrailerCutShort", kOriginal, FinishedBackup().substr(0, FinishedBackup().size() - 5), true},
+        NotApplied{"Empty", kOriginal, "", true},
+        // A backup whose order another build of the program made: it cannot tell which is which.
+        NotApplied{"SortedChecksumOfAnotherOrder", kOriginal, FinishedBackup(kRecords, kRecords), true},
+        NotApplied{"ARecordRenamedSince", kRenamed, FinishedBackup(), false},
+        NotApplied{"RecordsAddedSince", kSortedFile + Testing::RecordBytes(MakeRecords({"NEW"})), FinishedBackup(),
+                   false},
+        NotApplied{"CutToNothingSince", "", FinishedBackup(), false}),
+    [](const testing::TestParamInfo<NotApplied>& tested) { return std::string(tested.param.what); });
+
+TEST_F(SortingBackupTest, AnOutdatedBackupKeptEarlierGivesWayToTheNewOne) {
+    tree_.MakeFile("S\\symbols.sel.old-backup", "an earlier one");
+    tree_.MakeFile("S\\symbols.sel", kRenamed);
+    tree_.MakeFile("S\\symbols.sel.sorting-backup", FinishedBackup());
+    EXPECT_EQ(Sort().text, Testing::KeptBackupText(false, Path(), Path() + ".old-backup"));
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel.old-backup"), FinishedBackup());
+}
+
+TEST_F(SortingBackupTest, ABackupThatCannotBeRenamedStaysWithTheFailedCallsText) {
+    tree_.MakeFile("S\\symbols.sel", kOriginal);
+    tree_.MakeFile("S\\symbols.sel.sorting-backup", "torn");
+    Fault::Arm({.call = Fault::Call::MoveFileExA, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    EXPECT_EQ(Sort().text, Testing::KeepBackupText(Path() + ".sorting-backup", ERROR_ACCESS_DENIED));
+    EXPECT_EQ(File(), kOriginal);
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel.sorting-backup"), "torn");
+}
+
+// What a run leaves when it stops after the file's write, before the backup goes: the backup that
+// the run itself wrote, which the next run reads and then removes.
+TEST_F(SortingBackupTest, TheBackupARunWritesIsReadBackByTheNext) {
+    tree_.MakeFile("S\\symbols.sel", kOriginal);
+    Fault::Arm({.call = Fault::Call::DeleteFileA, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    EXPECT_EQ(Sort().text, Testing::RemoveBackupText(Path() + ".sorting-backup", ERROR_ACCESS_DENIED));
+    Fault::Disarm();
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel.sorting-backup"), FinishedBackup());
+    // The write had finished: the next run only removes the backup.
+    tree_.MakeFile("S\\symbols.sel", WrittenUpTo(300));
+    EXPECT_FALSE(Sort().text);
+    EXPECT_EQ(File(), kSortedFile);
+    EXPECT_FALSE(Exists(".sorting-backup"));
+}
+
+// The backup's name is 15 bytes longer than the file's: within that of the longest path, the file
+// is sorted as before, without one.
+TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWithoutOne) {
+    const std::size_t folderLength = 255 - tree_.Path().size() - std::string("\\\\symbols.sel").size();
+    const std::string folder(folderLength, 'f');
+    tree_.MakeFolder(folder);
+    tree_.MakeFile(folder + "\\symbols.sel", kOriginal);
+    ASSERT_EQ(tree_.Path(folder + "\\symbols.sel").size(), 255u);
+    Fault::Arm({.call = Fault::Call::Any, .nth = 1000000});
+    Utils::FileHdd file;
+    const Testing::Thrown thrown =
+        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), false, file, working_, ordered_); });
+    file.Close(file.Handle);
+    EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u) << "a backup was made";
+    EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sel"), kSortedFile);
+}
+
+// ---- The file size limit ------------------------------------------------------------------------
+
+std::uint64_t fileSizeLimit = 0;
+
+std::uint64_t PretendedLimit() { return fileSizeLimit; }
+
+TEST_F(SortingBackupTest, AFileWhoseSortingWouldWriteBeyondTheFileSizeLimitIsNotTouched) {
+    Sys::Table().FileSizeLimit = PretendedLimit;
+    const std::uint64_t backupSize = kRecords.size() * kSymbolRecordSize + 48;
+    const struct {
+        std::string file;
+        std::uint64_t limit;
+        std::uint64_t reached;  // 0 when the limit is no obstacle
+    } cases[] = {
+        {kOriginal, 0, backupSize},
+        {kOriginal, backupSize - 1, backupSize},
+        {kOriginal, backupSize, 0},
+        // A remainder longer than the backup's trailer: the file's own end is the furthest.
+        {kOriginal + std::string(60, 'r'), kOriginal.size() + 59, kOriginal.size() + 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        tree_.MakeFile("S\\symbols.sel", c.file);
+        fileSizeLimit = c.limit;
+        Fault::Arm({.call = Fault::Call::Any, .nth = 1000000});
+        const Testing::Thrown thrown = Sort();
+        if (c.reached == 0) {
+            EXPECT_FALSE(thrown.text);
+            EXPECT_EQ(File(), Testing::SortedFileBytes(c.file));
+            continue;
+        }
+        EXPECT_EQ(thrown.text, Testing::FileSizeLimitText(Path(), c.limit, c.reached));
+        EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u) << "a backup was opened";
+        EXPECT_EQ(File(), c.file);
+    }
+}
+
+}  // namespace
