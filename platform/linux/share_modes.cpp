@@ -1,6 +1,7 @@
 #include "share_modes.h"
 
 #include <fcntl.h>
+#include <time.h>
 
 #include <array>
 #include <cerrno>
@@ -44,12 +45,26 @@ Lock Request(int descriptor, int command, short type, off_t byte) {
     return Lock::Done;
 }
 
-// Waits while another opener checks and records; that takes no longer than a few system calls.
+// Another opener holds the guard only while it checks and records, a few system calls. A lock
+// that another program holds on the whole file (lockf, a whole-range lock of a Windows program)
+// covers the guard too and may be held for ever: waiting for it without bound would hang the
+// opener, so after a short while such a lock counts as a conflict.
+constexpr int kGuardAttempts = 1000;
+constexpr timespec kGuardPause = {0, 1'000'000};  // 1 ms, so a second in all
+
+Lock TakeGuard(int descriptor) {
+    Lock taken = Request(descriptor, F_OFD_SETLK, F_WRLCK, kGuard);
+    for (int attempt = 1; taken == Lock::Busy && attempt < kGuardAttempts; ++attempt) {
+        ::nanosleep(&kGuardPause, nullptr);
+        taken = Request(descriptor, F_OFD_SETLK, F_WRLCK, kGuard);
+    }
+    return taken;
+}
+
 // A descriptor that is not open for writing cannot hold it and goes on without it.
 class Guard {
 public:
-    explicit Guard(int descriptor)
-        : descriptor_(descriptor), taken_(Request(descriptor, F_OFD_SETLKW, F_WRLCK, kGuard)) {}
+    explicit Guard(int descriptor) : descriptor_(descriptor), taken_(TakeGuard(descriptor)) {}
     ~Guard() {
         if (taken_ == Lock::Done) Request(descriptor_, F_OFD_SETLK, F_UNLCK, kGuard);
     }
@@ -57,6 +72,7 @@ public:
     Guard& operator=(const Guard&) = delete;
 
     bool Unsupported() const { return taken_ == Lock::Unsupported; }
+    bool Busy() const { return taken_ == Lock::Busy; }
 
 private:
     int descriptor_;
@@ -115,6 +131,7 @@ Sharing TakeSharing(int descriptor, DWORD desiredAccess, DWORD shareMode) {
     const Marks marks = MarksOf(desiredAccess, shareMode);
     const Guard guard(descriptor);
     if (guard.Unsupported()) return Sharing::Unguarded;
+    if (guard.Busy()) return Sharing::Refused;
     const Lock conflict = Conflict(descriptor, marks);
     if (conflict != Lock::Done) return SharingAfter(conflict);
     return SharingAfter(Record(descriptor, marks));
