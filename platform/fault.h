@@ -19,6 +19,8 @@ enum class Call : std::uint8_t {
     CloseHandle,
     GetFileInformationByHandle,
     GetFinalPathNameByHandleA,
+    GetFinalPathNameByHandleW,
+    GetFileInformationByHandleEx,
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,

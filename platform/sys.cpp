@@ -19,6 +19,8 @@ const Calls& Real() {
     ::CloseHandle,
     ::GetFileInformationByHandle,
     ::GetFinalPathNameByHandleA,
+    ::GetFinalPathNameByHandleW,
+    ::GetFileInformationByHandleEx,
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
@@ -123,6 +125,16 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
     if (Injected(Fault::Call::GetFinalPathNameByHandleA)) return 0;
     return Table().GetFinalPathNameByHandleA(file, path, size, flags);
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
+    if (Injected(Fault::Call::GetFinalPathNameByHandleW)) return 0;
+    return Table().GetFinalPathNameByHandleW(file, path, size, flags);
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+    if (Injected(Fault::Call::GetFileInformationByHandleEx)) return FALSE;
+    return Table().GetFileInformationByHandleEx(file, kind, information, size);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {

@@ -20,7 +20,9 @@ using HANDLE = void*;
 using HWND = void*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using WCHAR = char16_t;
 using LPSTR = char*;
+using LPWSTR = WCHAR*;
 using LPCSTR = const char*;
 using LPDWORD = DWORD*;
 using PLONG = LONG*;
@@ -38,6 +40,7 @@ constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
 constexpr DWORD CREATE_NEW = 1;
 constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
@@ -131,6 +134,21 @@ struct BY_HANDLE_FILE_INFORMATION {
 };
 using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 
+struct LARGE_INTEGER {
+    std::int64_t QuadPart;
+};
+
+// Only the kind the program asks for.
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;  // of the file's data or its status: what touch cannot set back
+    DWORD FileAttributes;
+};
+
 // Storage for a critical section; our layer keeps a recursive mutex in it, as Windows
 // critical sections may be re-entered by the thread that holds them.
 struct CRITICAL_SECTION {
@@ -156,6 +174,9 @@ BOOL CloseHandle(HANDLE object);
 // (the program path after \\?\; a file opened through a symbolic link has its target's path).
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// The same path with the names exactly as they are on disk (UTF-8 as UTF-16), for comparing them.
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
 
 // Folder search and the current folder.
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
