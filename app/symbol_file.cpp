@@ -71,8 +71,8 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& orde
 
 // Nothing reaches the disk before this single write, so a failure earlier leaves the file as it was;
 // nor does anything while another program has changed the file since it was identified.
-void StoreRecords(Utils::FileHdd& file, const FileIdentity& opened, const SymbolList& ordered, bool trace) {
-    RefuseChangedFile(file, opened);
+void StoreRecords(Utils::FileHdd& file, const FileIdentity& read, const SymbolList& ordered, bool trace) {
+    RefuseChangedFile(file, read);
     PositionBehindHeader(file);
     const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
     std::uint32_t written = 0;
@@ -91,16 +91,18 @@ void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& wo
     FitList(working, count);
     FitList(ordered, count);
     LoadRecordsTraced(file, working);
+    const FileIdentity read = WithRecordsRead(opened, working);
     OrderSymbolRecords(working, ordered);
-    StoreRecords(file, opened, ordered, true);
+    StoreRecords(file, read, ordered, true);
 }
 
 // The records are put in order in the list they were read into; the ordered list stays empty.
 void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& records, std::uint32_t count) {
     FitList(records, count);
     LoadRecordsWhole(file, records);
+    const FileIdentity read = WithRecordsRead(opened, records);
     SortSymbolRecords(records);
-    StoreRecords(file, opened, records, false);
+    StoreRecords(file, read, records, false);
 }
 
 }  // namespace

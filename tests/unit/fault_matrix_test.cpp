@@ -139,6 +139,10 @@ const Server& ServerNamed(const std::string& name) {
 
 class RunPlan {
 public:
+    // Each server's file is opened once for the run and twice more, for no access, to look up its
+    // final path and then its own path; the handles come in that order.
+    static constexpr std::size_t kOpensPerServer = 3;
+
     RunPlan(const Testing::TempTree& tree, const std::vector<Entry>& listing, bool trace) : tree_(tree), trace_(trace) {
         for (const Entry& entry : listing)
             if (IsServerFolder(entry)) servers_.push_back(entry.name);
@@ -178,8 +182,20 @@ private:
 
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(servers_[server])); }
 
-    std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error) const {
-        return Testing::CloseText(Path(server), Testing::EightHexDigits(opened.at(server)), error);
+    enum Open : std::size_t { TheFile, FinalPathLookUp, PathLookUp };
+
+    std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error, Open open = TheFile) const {
+        return Testing::CloseText(Path(server), Testing::EightHexDigits(opened.at(server * kOpensPerServer + open)),
+                                  error);
+    }
+
+    // A look-up whose close the system refused: the text goes to the console too.
+    std::function<Outcome(DWORD, const std::vector<HANDLE>&)> LookUpCloseFails(std::size_t server, Open open) const {
+        return [this, server, open, before = First(server)](DWORD error, const auto& opened) {
+            Outcome outcome = Failed(ClosingText(server, opened, error, open), before);
+            outcome.console = *outcome.errorText;
+            return outcome;
+        };
     }
 
     void PlanDiscovery(const std::vector<Entry>& listing) {
@@ -231,8 +247,19 @@ private:
         Add(Fault::Call::GetFileSize, "sizing " + name, failedWith(Testing::SizeText));
         Add(Fault::Call::GetFinalPathNameByHandleA, "asking where " + name + "'s file really is",
             failedWith(Testing::FinalPathText));
+        Add(Fault::Call::GetFinalPathNameByHandleW, "asking for the exact names of " + name + "'s final path",
+            failedWith(Testing::ExactFinalPathText));
         Add(Fault::Call::GetFileInformationByHandle, "noting the size and time of " + name + " as opened",
             failedWith(Testing::IdentityText));
+        Add(Fault::Call::GetFileInformationByHandleEx, "noting the change time of " + name + " as opened",
+            failedWith(Testing::ChangeTimeText));
+        // A final path that cannot be opened leads to no file: the file counts as a link elsewhere.
+        Add(Fault::Call::CreateFileA, "looking up " + name + "'s final path",
+            [path, before](DWORD, const auto&) { return Failed(Testing::LinkText(path, path), before); });
+        Add(Fault::Call::GetFileInformationByHandle, "identifying the file at " + name + "'s final path",
+            failedWith(Testing::IdentityText));
+        Add(Fault::Call::CloseHandle, "closing the look-up of " + name + "'s final path",
+            LookUpCloseFails(server, FinalPathLookUp));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)
@@ -248,6 +275,17 @@ private:
         }
         Add(Fault::Call::GetFileInformationByHandle, "checking that " + name + " is still as opened",
             failedWith(Testing::IdentityText));
+        Add(Fault::Call::GetFileInformationByHandleEx, "checking the change time of " + name,
+            failedWith(Testing::ChangeTimeText));
+        // A path that cannot be opened leads to the file no more.
+        Add(Fault::Call::CreateFileA, "looking up the path of " + name,
+            [path, before](DWORD, const auto&) { return Failed(Testing::ChangedText(path), before); });
+        Add(Fault::Call::GetFileInformationByHandle, "identifying the file at the path of " + name,
+            failedWith(Testing::IdentityText));
+        Add(Fault::Call::CloseHandle, "closing the look-up of the path of " + name, LookUpCloseFails(server, PathLookUp));
+        Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading again",
+            failedWith(Testing::SetPointerText));
+        Add(Fault::Call::ReadFile, "reading the records of " + name + " again", failedWith(Testing::ReadText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for writing", failedWith(Testing::SetPointerText));
         // The records are written again in full after a failed write, so none is lost.
         Add(Fault::Call::WriteFile, "writing " + name, [path, rewritten = First(server + 1)](DWORD error, const auto&) {
@@ -318,7 +356,7 @@ private:
         if (expected.keepsLastFile) {
             // The close that failed was a pretended one: the file is really still open.
             ASSERT_EQ(Sys::OpenFiles(), filesBefore_ + 1);
-            Sys::CloseHandle(openedFiles.back());
+            Sys::CloseHandle(openedFiles.at(openedFiles.size() - RunPlan::kOpensPerServer));
         }
         EXPECT_EQ(Sys::OpenFiles(), filesBefore_) << "a file was left open";
     }

@@ -58,18 +58,20 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
     EXPECT_EQ(recorder_.Output(), "");
 }
 
-// Trace mode reads a record at a time, each with its row; plain mode reads them all at once.
-TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsTheReadsOfTheModeAndOneWrite) {
+// Trace mode reads a record at a time, each with its row; plain mode reads them all at once. Both
+// read the records again in one piece before the write. Beside the one open of the file, its final
+// path and its own path are looked up by opening them for no access.
+TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWrite) {
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "trace mode" : "plain mode");
         const std::string folder = NumberedFolder(trace);
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
         Fault::Arm(kCountOnly);
         SortSymbolFile(tree_.Path(folder), trace, file_, working_, ordered_);
-        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
-        EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 2u);
-        EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), trace ? kMixed.size() : 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 3u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), (trace ? kMixed.size() : 1u) + 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 1u);
         EXPECT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, "tail"));
     }
@@ -134,9 +136,10 @@ TEST_F(SymbolFileTest, WhileTheRunHoldsTheFileOthersMayReadItButNotWriteIt) {
 
 std::vector<DWORD> shareModesAsked;
 
+// The opens that may read or write; the look-ups of paths open for no access and share everything.
 HANDLE WINAPI RecordShareMode(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                               DWORD flags, HANDLE templateFile) {
-    shareModesAsked.push_back(share);
+    if (access != 0) shareModesAsked.push_back(share);
     return Sys::RealCalls().CreateFileA(path, access, share, security, disposition, flags, templateFile);
 }
 
