@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "lock_files.h"
 
 namespace Linux {
 namespace {
@@ -120,9 +123,19 @@ Lock Record(int descriptor, const Marks& marks) {
     return Lock::Done;
 }
 
-Sharing SharingAfter(Lock lock) {
+// Where no locks can be taken, an open that asks for nothing and shares everything conflicts with
+// no other; every other open needs the lock file. Such a file system would never see a second
+// opener otherwise.
+Sharing SharingByLockFile(int descriptor, const Marks& marks) {
+    if (std::none_of(marks.begin(), marks.end(), [](const Mark& mark) { return mark.applies; })) return Sharing::Taken;
+    const LockFile lockFile = MakeLockFile(descriptor);
+    if (lockFile == LockFile::Held) return Sharing::Refused;
+    return lockFile == LockFile::Made ? Sharing::Taken : Sharing::Failed;
+}
+
+Sharing SharingAfter(int descriptor, const Marks& marks, Lock lock) {
     if (lock == Lock::Busy) return Sharing::Refused;
-    return lock == Lock::Unsupported ? Sharing::Unguarded : Sharing::Taken;
+    return lock == Lock::Unsupported ? SharingByLockFile(descriptor, marks) : Sharing::Taken;
 }
 
 }  // namespace
@@ -130,11 +143,13 @@ Sharing SharingAfter(Lock lock) {
 Sharing TakeSharing(int descriptor, DWORD desiredAccess, DWORD shareMode) {
     const Marks marks = MarksOf(desiredAccess, shareMode);
     const Guard guard(descriptor);
-    if (guard.Unsupported()) return Sharing::Unguarded;
+    if (guard.Unsupported()) return SharingByLockFile(descriptor, marks);
     if (guard.Busy()) return Sharing::Refused;
     const Lock conflict = Conflict(descriptor, marks);
-    if (conflict != Lock::Done) return SharingAfter(conflict);
-    return SharingAfter(Record(descriptor, marks));
+    if (conflict != Lock::Done) return SharingAfter(descriptor, marks, conflict);
+    return SharingAfter(descriptor, marks, Record(descriptor, marks));
 }
+
+void ReleaseSharing(int descriptor) { RemoveLockFile(descriptor); }
 
 }  // namespace Linux
