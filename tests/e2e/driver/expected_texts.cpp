@@ -67,6 +67,14 @@ std::string LinkRefusal(const std::string& path, const std::string& target) {
            "\nФайл не отсортирован.";
 }
 
+std::string OtherNamesRefusal(const std::string& path) {
+    return "\nУ файла \"symbols.sel\" есть и другие имена (жёсткие ссылки):\n" + path + "\nФайл не отсортирован.";
+}
+
+std::string TooLargeRefusal(const std::string& path) {
+    return "\nФайл \"symbols.sel\" слишком велик (4 ГБ или больше):\n" + path + "\nФайл не отсортирован.";
+}
+
 std::string ChangeRefusal(const std::string& path) {
     return "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
 }
