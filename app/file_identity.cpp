@@ -4,10 +4,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/sys.h"
 #include "utils/error_text.h"
@@ -25,7 +25,7 @@ constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
 constexpr std::uint64_t kLargestSize = 0xFFFFFFFF;
 // The records stand behind the file's 4-byte header; they are read again in pieces of this size.
 constexpr LONG kRecordsStart = 4;
-constexpr std::size_t kRereadPiece = 64 * 1024;
+constexpr std::size_t kRereadPiece = 1024 * 1024;
 
 using WideText = std::basic_string<WCHAR>;
 
@@ -157,12 +157,15 @@ class RecordsDigest {
 public:
     void Add(const void* bytes, std::size_t count) {
         const auto* at = static_cast<const unsigned char*>(bytes);
+        // In locals, which the bytes read cannot alias, so that the lanes stay in registers.
+        std::array<std::uint64_t, 4> lanes = lanes_;
         for (std::size_t block = 0; block + kBlock <= count; block += kBlock)
-            for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
+            for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
                 std::uint64_t word = 0;
                 std::memcpy(&word, at + block + lane * sizeof word, sizeof word);
-                lanes_[lane] = std::rotl(lanes_[lane] + word * kPrime2, 31) * kPrime1;
+                lanes[lane] = std::rotl(lanes[lane] + word * kPrime2, 31) * kPrime1;
             }
+        lanes_ = lanes;
         count_ += count;
     }
 
@@ -186,12 +189,15 @@ private:
 // The records as the file holds them now, read again from behind the header.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
     file.SetPointer(kRecordsStart, FILE_BEGIN);
-    std::vector<unsigned char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kRereadPiece)));
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kRereadPiece));
+    // Read into before anything looks at it, so not cleared first.
+    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(pieceSize);
     RecordsDigest digest;
-    for (std::uint64_t done = 0; done < recordBytes; done += piece.size()) {
-        piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes - done, piece.size())));
-        file.Read(piece.data(), static_cast<std::uint32_t>(piece.size()));
-        digest.Add(piece.data(), piece.size());
+    for (std::uint64_t done = 0; done < recordBytes;) {
+        const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(recordBytes - done, pieceSize));
+        file.Read(piece.get(), size);
+        digest.Add(piece.get(), size);
+        done += size;
     }
     return digest.Value();
 }
@@ -202,7 +208,9 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
     const std::string finalPath = FinalPathOf(file);
     if (!EndsInSymbolFileName(ExactFinalPathOf(file))) throw LinkText(file, finalPath);
     const FileIdentity opened = IdentityOf(file);
-    if (!LeadsTo(ShownFinalPath(finalPath), opened)) throw LinkText(file, finalPath);
+    // The path the file was opened by has just led to it; any other must be looked up.
+    const std::string shownFinalPath = ShownFinalPath(finalPath);
+    if (shownFinalPath != file.Path && !LeadsTo(shownFinalPath, opened)) throw LinkText(file, finalPath);
     // Another name may be any file of the user's, and no name of the file is more its own.
     if (opened.links > 1)
         throw "\nУ файла \"symbols.sel\" есть и другие имена (жёсткие ссылки):\n" + file.Path +

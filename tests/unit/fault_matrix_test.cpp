@@ -139,9 +139,9 @@ const Server& ServerNamed(const std::string& name) {
 
 class RunPlan {
 public:
-    // Each server's file is opened once for the run and twice more, for no access, to look up its
-    // final path and then its own path; the handles come in that order.
-    static constexpr std::size_t kOpensPerServer = 3;
+    // Each server's file is opened once for the run and once more, for no access, to look up its
+    // path before the write. Its final path is the path it was opened by, so it is not looked up.
+    static constexpr std::size_t kOpensPerServer = 2;
 
     RunPlan(const Testing::TempTree& tree, const std::vector<Entry>& listing, bool trace) : tree_(tree), trace_(trace) {
         for (const Entry& entry : listing)
@@ -182,7 +182,7 @@ private:
 
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(servers_[server])); }
 
-    enum Open : std::size_t { TheFile, FinalPathLookUp, PathLookUp };
+    enum Open : std::size_t { TheFile, PathLookUp };
 
     std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error, Open open = TheFile) const {
         return Testing::CloseText(Path(server), Testing::EightHexDigits(opened.at(server * kOpensPerServer + open)),
@@ -253,13 +253,6 @@ private:
             failedWith(Testing::IdentityText));
         Add(Fault::Call::GetFileInformationByHandleEx, "noting the change time of " + name + " as opened",
             failedWith(Testing::ChangeTimeText));
-        // A final path that cannot be opened leads to no file: the file counts as a link elsewhere.
-        Add(Fault::Call::CreateFileA, "looking up " + name + "'s final path",
-            [path, before](DWORD, const auto&) { return Failed(Testing::LinkText(path, path), before); });
-        Add(Fault::Call::GetFileInformationByHandle, "identifying the file at " + name + "'s final path",
-            failedWith(Testing::IdentityText));
-        Add(Fault::Call::CloseHandle, "closing the look-up of " + name + "'s final path",
-            LookUpCloseFails(server, FinalPathLookUp));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)

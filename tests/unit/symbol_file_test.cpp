@@ -59,8 +59,8 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
 }
 
 // Trace mode reads a record at a time, each with its row; plain mode reads them all at once. Both
-// read the records again in one piece before the write. Beside the one open of the file, its final
-// path and its own path are looked up by opening them for no access.
+// read the records again in one piece before the write. Beside the one open of the file, its path
+// is looked up again before the write by opening it for no access.
 TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWrite) {
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "trace mode" : "plain mode");
@@ -68,7 +68,7 @@ TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWrite)
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
         Fault::Arm(kCountOnly);
         SortSymbolFile(tree_.Path(folder), trace, file_, working_, ordered_);
-        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 3u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u);
         EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), (trace ? kMixed.size() : 1u) + 1u);
