@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys.h"
+#include "platform/threads.h"
 #include "utils/error_text.h"
 #include "utils/paths.h"
 
@@ -23,9 +25,14 @@ constexpr std::string_view kLongPathPrefix = "\\\\?\\";
 constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
 // The size the records are counted from is a 32-bit number.
 constexpr std::uint64_t kLargestSize = 0xFFFFFFFF;
-// The records stand behind the file's 4-byte header; they are read again in pieces of this size.
+// The records stand behind the file's 4-byte header.
 constexpr LONG kRecordsStart = 4;
-constexpr std::size_t kRereadPiece = 1024 * 1024;
+// The records are digested in blocks of 1 MiB (8 192 whole records), each on its own, and the
+// blocks' digests folded in order: so the records in memory can be digested on several threads,
+// and those read again one block per read.
+constexpr std::size_t kDigestBlock = 1024 * 1024;
+constexpr std::size_t kThreadedFromBlocks = 8;
+constexpr std::size_t kMostThreads = 8;
 
 using WideText = std::basic_string<WCHAR>;
 
@@ -186,20 +193,50 @@ private:
     std::uint64_t count_ = 0;
 };
 
+std::uint64_t BlockDigest(const void* bytes, std::size_t count) {
+    RecordsDigest digest;
+    digest.Add(bytes, count);
+    return digest.Value();
+}
+
+constexpr std::uint64_t kFoldStart = 0x27D4EB2F165667C5;
+
+std::uint64_t Folded(std::uint64_t digest, std::uint64_t block) {
+    return std::rotl(digest ^ block, 27) * 0x9E3779B185EBCA87 + 0x85EBCA77C2B2AE63;
+}
+
+std::uint64_t DigestOfRecordsInMemory(const SymbolList& records) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+    const std::size_t count = records.size() * kSymbolRecordSize;
+    const std::size_t blocks = (count + kDigestBlock - 1) / kDigestBlock;
+    std::vector<std::uint64_t> digests(blocks);
+    const std::size_t shares = blocks < kThreadedFromBlocks ? 1 : Threads::Available(kMostThreads);
+    Threads::ShareOut(shares, [&](std::size_t share) {
+        const Threads::Stretch stretch = Threads::StretchOf(share, shares, blocks);
+        for (std::size_t block = stretch.first; block < stretch.last; ++block) {
+            const std::size_t first = block * kDigestBlock;
+            digests[block] = BlockDigest(bytes + first, std::min(kDigestBlock, count - first));
+        }
+    });
+    std::uint64_t digest = kFoldStart;
+    for (const std::uint64_t block : digests) digest = Folded(digest, block);
+    return digest;
+}
+
 // The records as the file holds them now, read again from behind the header.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
     file.SetPointer(kRecordsStart, FILE_BEGIN);
-    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kRereadPiece));
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kDigestBlock));
     // Read into before anything looks at it, so not cleared first.
     const auto piece = std::make_unique_for_overwrite<unsigned char[]>(pieceSize);
-    RecordsDigest digest;
+    std::uint64_t digest = kFoldStart;
     for (std::uint64_t done = 0; done < recordBytes;) {
         const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(recordBytes - done, pieceSize));
         file.Read(piece.get(), size);
-        digest.Add(piece.get(), size);
+        digest = Folded(digest, BlockDigest(piece.get(), size));
         done += size;
     }
-    return digest.Value();
+    return digest;
 }
 
 }  // namespace
@@ -223,9 +260,7 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
 FileIdentity WithRecordsRead(const FileIdentity& opened, const SymbolList& records) {
     FileIdentity read = opened;
     read.recordBytes = records.size() * kSymbolRecordSize;
-    RecordsDigest digest;
-    digest.Add(records.data(), read.recordBytes);
-    read.recordsDigest = digest.Value();
+    read.recordsDigest = DigestOfRecordsInMemory(records);
     return read;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/symbol_file.h"
 #include "platform/fault.h"
@@ -375,18 +376,54 @@ BOOL WINAPI BasicInformationAsFirstGiven(HANDLE file, FILE_INFO_BY_HANDLE_CLASS 
     return done;
 }
 
+// Names in an order far from sorted; 70 000 records are nine blocks of the digest, more than are
+// digested on one thread.
+std::string ManyRecordsFile(std::size_t count) {
+    std::string file = "HEAD";
+    for (std::size_t index = 0; index < count; ++index) {
+        std::string record = "S" + std::to_string(index * 7919 % count);
+        record.resize(kSymbolRecordSize, '\0');
+        file += record;
+    }
+    return file;
+}
+
 TEST_F(FileIdentityTest, AChangeTheTimesCannotShowIsFoundInTheRecords) {
     Sys::Table().ReadFile = ReadThenChange;
     Sys::Table().GetFileInformationByHandle = InformationAsFirstGiven;
     Sys::Table().GetFileInformationByHandleEx = BasicInformationAsFirstGiven;
-    recordsEnd = static_cast<DWORD>(4 + 4 * kSymbolRecordSize);
-    tree_.MakeFile("S\\symbols.sel", kFile);
-    timesKept = false;
-    pendingChange = [](HANDLE file) { return WriteThrough(file, 4, FILE_BEGIN, kZRecord), true; };
-    const Testing::Thrown thrown = Sort();
-    EXPECT_EQ(thrown.text, Testing::ChangedText(Path()));
-    EXPECT_FALSE(wrote_);
-    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel"), kFirstWrittenOver);
+    const struct {
+        const char* what;
+        std::size_t records;
+        std::optional<std::size_t> changed;  // the record written over, if any
+    } cases[] = {
+        {"the first of four records written over", 4, 0},
+        {"the last of 70 000 records written over", 70000, 69999},
+        {"70 000 records left alone", 70000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = c.records == 4 ? kFile : ManyRecordsFile(c.records);
+        tree_.MakeFile("S\\symbols.sel", bytes);
+        recordsEnd = static_cast<DWORD>(4 + c.records * kSymbolRecordSize);
+        timesKept = false;
+        std::string after = bytes;
+        if (c.changed) {
+            const auto offset = static_cast<LONG>(4 + *c.changed * kSymbolRecordSize);
+            after.replace(static_cast<std::size_t>(offset), kSymbolRecordSize, kZRecord);
+            pendingChange = [offset](HANDLE file) { return WriteThrough(file, offset, FILE_BEGIN, kZRecord), true; };
+        }
+        const Testing::Thrown thrown = Sort();
+        pendingChange = nullptr;
+        if (c.changed) {
+            EXPECT_EQ(thrown.text, Testing::ChangedText(Path()));
+            EXPECT_FALSE(wrote_);
+            EXPECT_EQ(tree_.ReadFile("S\\symbols.sel"), after);
+        } else {
+            EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
+            EXPECT_TRUE(wrote_);
+        }
+    }
 }
 
 // ---- A file too large for its size ----------------------------------------------------------------
