@@ -123,31 +123,31 @@ Lock Record(int descriptor, const Marks& marks) {
     return Lock::Done;
 }
 
-// Where no locks can be taken, an open that asks for nothing and shares everything conflicts with
-// no other; every other open needs the lock file. Such a file system would never see a second
-// opener otherwise.
-Sharing SharingByLockFile(int descriptor, const Marks& marks) {
-    if (std::none_of(marks.begin(), marks.end(), [](const Mark& mark) { return mark.applies; })) return Sharing::Taken;
+// Where no locks can be taken, the lock file guards the file instead: such a file system would
+// never see a second opener otherwise.
+Sharing SharingByLockFile(int descriptor) {
     const LockFile lockFile = MakeLockFile(descriptor);
     if (lockFile == LockFile::Held) return Sharing::Refused;
     return lockFile == LockFile::Made ? Sharing::Taken : Sharing::Failed;
 }
 
-Sharing SharingAfter(int descriptor, const Marks& marks, Lock lock) {
+Sharing SharingAfter(int descriptor, Lock lock) {
     if (lock == Lock::Busy) return Sharing::Refused;
-    return lock == Lock::Unsupported ? SharingByLockFile(descriptor, marks) : Sharing::Taken;
+    return lock == Lock::Unsupported ? SharingByLockFile(descriptor) : Sharing::Taken;
 }
 
 }  // namespace
 
 Sharing TakeSharing(int descriptor, DWORD desiredAccess, DWORD shareMode) {
     const Marks marks = MarksOf(desiredAccess, shareMode);
+    // An open that asks for nothing and shares everything (a look-up) conflicts with no other.
+    if (std::none_of(marks.begin(), marks.end(), [](const Mark& mark) { return mark.applies; })) return Sharing::Taken;
     const Guard guard(descriptor);
-    if (guard.Unsupported()) return SharingByLockFile(descriptor, marks);
+    if (guard.Unsupported()) return SharingByLockFile(descriptor);
     if (guard.Busy()) return Sharing::Refused;
     const Lock conflict = Conflict(descriptor, marks);
-    if (conflict != Lock::Done) return SharingAfter(descriptor, marks, conflict);
-    return SharingAfter(descriptor, marks, Record(descriptor, marks));
+    if (conflict != Lock::Done) return SharingAfter(descriptor, conflict);
+    return SharingAfter(descriptor, Record(descriptor, marks));
 }
 
 void ReleaseSharing(int descriptor) { RemoveLockFile(descriptor); }
