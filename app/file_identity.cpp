@@ -1,10 +1,17 @@
 #include "file_identity.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sys.h"
+#include "platform/threads.h"
 #include "utils/error_text.h"
 #include "utils/paths.h"
 
@@ -16,6 +23,18 @@ constexpr std::string_view kSymbolFileName = "symbols.sel";
 constexpr DWORD kLongestFinalPath = 32768;
 constexpr std::string_view kLongPathPrefix = "\\\\?\\";
 constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
+// The size the records are counted from is a 32-bit number.
+constexpr std::uint64_t kLargestSize = 0xFFFFFFFF;
+// The records stand behind the file's 4-byte header.
+constexpr LONG kRecordsStart = 4;
+// The records are digested in blocks of 1 MiB (8 192 whole records), each on its own, and the
+// blocks' digests folded in order: so the records in memory can be digested on several threads,
+// and those read again one block per read.
+constexpr std::size_t kDigestBlock = 1024 * 1024;
+constexpr std::size_t kThreadedFromBlocks = 8;
+constexpr std::size_t kMostThreads = 8;
+
+using WideText = std::basic_string<WCHAR>;
 
 // Built like the file object's texts: the function, what it could not learn of which file, and
 // the system's error.
@@ -23,18 +42,27 @@ std::string CallFailureText(const char* function, const char* what, const std::s
     return Utils::FailureText(std::string("Ошибка в функции \"") + function + "()\".", {what, path}, error);
 }
 
-// In the system's long form, \\?\ and the path.
-std::string FinalPathOf(const Utils::FileHdd& file) {
-    std::string finalPath(kLongestFinalPath, '\0');
+// In the system's long form, \\?\ and the path, as code page text (for the box and a look-up) and
+// as the names really are (for comparing them: code page text may have a letter put for another).
+template <class Char, class Query>
+std::basic_string<Char> FinalPath(const Utils::FileHdd& file, Query query, const char* function) {
+    std::basic_string<Char> finalPath(kLongestFinalPath, Char{});
     Sys::SetLastError(0);
-    const DWORD length = Sys::GetFinalPathNameByHandleA(file.Handle, finalPath.data(), kLongestFinalPath,
-                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length = query(file.Handle, finalPath.data(), kLongestFinalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= kLongestFinalPath) {
         const DWORD error = Sys::GetLastError();
-        throw CallFailureText("FinalPathOf", "Не получен конечный путь к файлу:", file.Path, error);
+        throw CallFailureText(function, "Не получен конечный путь к файлу:", file.Path, error);
     }
     finalPath.resize(length);
     return finalPath;
+}
+
+std::string FinalPathOf(const Utils::FileHdd& file) {
+    return FinalPath<char>(file, Sys::GetFinalPathNameByHandleA, "FinalPathOf");
+}
+
+WideText ExactFinalPathOf(const Utils::FileHdd& file) {
+    return FinalPath<WCHAR>(file, Sys::GetFinalPathNameByHandleW, "ExactFinalPathOf");
 }
 
 // A final path as paths are written elsewhere: without the long-path prefix, and a network path
@@ -45,48 +73,207 @@ std::string ShownFinalPath(const std::string& finalPath) {
     return finalPath;
 }
 
-char AsciiLower(char letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter; }
+WCHAR AsciiLower(WCHAR letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<WCHAR>(letter - 'A' + 'a') : letter; }
 
-// Windows finds symbols.sel in any letter case; a letter outside ASCII only looks the same.
-bool IsSymbolFileName(std::string_view name) {
+// Windows finds symbols.sel in any letter case; any other character, however alike it looks (a
+// full-width letter, an accented one, a trailing dot or space), makes another name.
+bool EndsInSymbolFileName(const WideText& finalPath) {
+    const std::size_t separator = finalPath.rfind(WCHAR{'\\'});
+    const std::basic_string_view<WCHAR> name =
+        std::basic_string_view<WCHAR>(finalPath).substr(separator == WideText::npos ? 0 : separator + 1);
     return std::equal(name.begin(), name.end(), kSymbolFileName.begin(), kSymbolFileName.end(),
-                      [](char left, char right) { return AsciiLower(left) == AsciiLower(right); });
+                      [](WCHAR left, char right) { return AsciiLower(left) == static_cast<WCHAR>(right); });
+}
+
+std::uint64_t Joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+
+BY_HANDLE_FILE_INFORMATION InformationOf(HANDLE handle, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    Sys::SetLastError(0);
+    if (!Sys::GetFileInformationByHandle(handle, &information)) {
+        const DWORD error = Sys::GetLastError();
+        throw CallFailureText("IdentityOf", "Не получены размер и время последней записи файла:", path, error);
+    }
+    return information;
+}
+
+std::uint64_t ChangeTimeOf(const Utils::FileHdd& file) {
+    FILE_BASIC_INFO information{};
+    Sys::SetLastError(0);
+    if (!Sys::GetFileInformationByHandleEx(file.Handle, FileBasicInfo, &information, sizeof information)) {
+        const DWORD error = Sys::GetLastError();
+        throw CallFailureText("ChangeTimeOf", "Не получено время изменения файла:", file.Path, error);
+    }
+    return static_cast<std::uint64_t>(information.ChangeTime.QuadPart);
+}
+
+FileIdentity IdentityOf(const Utils::FileHdd& file) {
+    const BY_HANDLE_FILE_INFORMATION information = InformationOf(file.Handle, file.Path);
+    FileIdentity identity;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = Joined(information.nFileIndexHigh, information.nFileIndexLow);
+    identity.links = information.nNumberOfLinks;
+    identity.size = Joined(information.nFileSizeHigh, information.nFileSizeLow);
+    identity.lastWriteTime = Joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
+    identity.changeTime = ChangeTimeOf(file);
+    return identity;
+}
+
+bool IsNoFileThere(DWORD error) {
+    // Access is denied to a folder opened as a file; 0 is a failure the system gave no reason for.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_SUCCESS;
+}
+
+// Whether a path leads to the very file of identity now: it is opened afresh, for no access at
+// all and sharing everything, so that it disturbs no other opener, and its volume and index are
+// compared. A path the program cannot use, or where no file is, leads to no file of its own.
+bool LeadsTo(const std::string& path, const FileIdentity& identity) {
+    if (!Utils::IsValidPath(path)) return false;
+    Sys::SetLastError(0);
+    const HANDLE handle = Sys::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        const DWORD error = Sys::GetLastError();
+        if (IsNoFileThere(error)) return false;
+        throw CallFailureText("LeadsTo", "Не открыт файл по его пути:", path, error);
+    }
+    Utils::FileHdd found;  // closes the handle however this ends
+    found.Init(path, handle, true);
+    const BY_HANDLE_FILE_INFORMATION information = InformationOf(found.Handle, path);
+    found.Close(found.Handle);
+    return information.dwVolumeSerialNumber == identity.volume &&
+           Joined(information.nFileIndexHigh, information.nFileIndexLow) == identity.index;
 }
 
 // A symbols.sel that is a symbolic link (or another reparse point) leads the write to its target,
 // which may be any file of the user's. A target that is itself a symbols.sel, another terminal's,
 // is a file the program is meant to sort; a link to a folder on the way is followed as before.
-void RefuseLinkToAnotherFile(const Utils::FileHdd& file) {
-    const std::string finalPath = FinalPathOf(file);
-    if (IsSymbolFileName(Utils::GetLastComponent(finalPath))) return;
-    throw "\nФайл \"symbols.sel\" является ссылкой на другой файл:\n" + file.Path + "\nСсылка ведёт к файлу:\n" +
-        ShownFinalPath(finalPath) + "\nФайл не отсортирован.";
+// The target's final path must also lead back to it: Wine gives the names of some files as
+// other names (symbols.sel for a Unix symbols.sel. or b\symbols.sel), which lead elsewhere.
+std::string LinkText(const Utils::FileHdd& file, const std::string& finalPath) {
+    return "\nФайл \"symbols.sel\" является ссылкой на другой файл:\n" + file.Path + "\nСсылка ведёт к файлу:\n" +
+           ShownFinalPath(finalPath) + "\nФайл не отсортирован.";
 }
 
-std::uint64_t Joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
-
-FileIdentity IdentityOf(const Utils::FileHdd& file) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    Sys::SetLastError(0);
-    if (!Sys::GetFileInformationByHandle(file.Handle, &information)) {
-        const DWORD error = Sys::GetLastError();
-        throw CallFailureText("IdentityOf", "Не получены размер и время последней записи файла:", file.Path, error);
+// The digest of record bytes that are read again, in the way of xxHash64's main loop: four lanes
+// of 8 bytes, each multiplied and rotated on its own so that the processor keeps them all in
+// flight. A record is four whole blocks of 32 bytes.
+class RecordsDigest {
+public:
+    void Add(const void* bytes, std::size_t count) {
+        const auto* at = static_cast<const unsigned char*>(bytes);
+        // In locals, which the bytes read cannot alias, so that the lanes stay in registers.
+        std::array<std::uint64_t, 4> lanes = lanes_;
+        for (std::size_t block = 0; block + kBlock <= count; block += kBlock)
+            for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, at + block + lane * sizeof word, sizeof word);
+                lanes[lane] = std::rotl(lanes[lane] + word * kPrime2, 31) * kPrime1;
+            }
+        lanes_ = lanes;
+        count_ += count;
     }
-    return {Joined(information.nFileSizeHigh, information.nFileSizeLow),
-            Joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)};
+
+    std::uint64_t Value() const {
+        std::uint64_t value = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
+                              std::rotl(lanes_[3], 18) + count_;
+        value = (value ^ (value >> 33)) * kPrime2;
+        value = (value ^ (value >> 29)) * kPrime3;
+        return value ^ (value >> 32);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 32;
+    static constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87;
+    static constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4F;
+    static constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9;
+    std::array<std::uint64_t, 4> lanes_ = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    std::uint64_t count_ = 0;
+};
+
+std::uint64_t BlockDigest(const void* bytes, std::size_t count) {
+    RecordsDigest digest;
+    digest.Add(bytes, count);
+    return digest.Value();
+}
+
+constexpr std::uint64_t kFoldStart = 0x27D4EB2F165667C5;
+
+std::uint64_t Folded(std::uint64_t digest, std::uint64_t block) {
+    return std::rotl(digest ^ block, 27) * 0x9E3779B185EBCA87 + 0x85EBCA77C2B2AE63;
+}
+
+std::uint64_t DigestOfRecordsInMemory(const SymbolList& records) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+    const std::size_t count = records.size() * kSymbolRecordSize;
+    const std::size_t blocks = (count + kDigestBlock - 1) / kDigestBlock;
+    std::vector<std::uint64_t> digests(blocks);
+    const std::size_t threads = blocks < kThreadedFromBlocks ? 1 : Threads::Available(kMostThreads);
+    Threads::ForkJoin(threads, [&](std::size_t thread) {
+        const Threads::Range chunk = Threads::ChunkOf(thread, threads, blocks);
+        for (std::size_t block = chunk.first; block < chunk.last; ++block) {
+            const std::size_t first = block * kDigestBlock;
+            digests[block] = BlockDigest(bytes + first, std::min(kDigestBlock, count - first));
+        }
+    });
+    std::uint64_t digest = kFoldStart;
+    for (const std::uint64_t block : digests) digest = Folded(digest, block);
+    return digest;
+}
+
+// The records as the file holds them now, read again from behind the header.
+std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
+    file.SetPointer(kRecordsStart, FILE_BEGIN);
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kDigestBlock));
+    // Read into before anything looks at it, so not cleared first.
+    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(pieceSize);
+    std::uint64_t digest = kFoldStart;
+    for (std::uint64_t done = 0; done < recordBytes;) {
+        const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(recordBytes - done, pieceSize));
+        file.Read(piece.get(), size);
+        digest = Folded(digest, BlockDigest(piece.get(), size));
+        done += size;
+    }
+    return digest;
 }
 
 }  // namespace
 
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
-    RefuseLinkToAnotherFile(file);
-    return IdentityOf(file);
+    const std::string finalPath = FinalPathOf(file);
+    if (!EndsInSymbolFileName(ExactFinalPathOf(file))) throw LinkText(file, finalPath);
+    const FileIdentity opened = IdentityOf(file);
+    // The path the file was opened by has just led to it; any other must be looked up.
+    const std::string shownFinalPath = ShownFinalPath(finalPath);
+    if (shownFinalPath != file.Path && !LeadsTo(shownFinalPath, opened)) throw LinkText(file, finalPath);
+    // Another name may be any file of the user's, and no name of the file is more its own.
+    if (opened.links > 1)
+        throw "\nУ файла \"symbols.sel\" есть и другие имена (жёсткие ссылки):\n" + file.Path +
+            "\nФайл не отсортирован.";
+    if (opened.size > kLargestSize)
+        throw "\nФайл \"symbols.sel\" слишком велик (4 ГБ или больше):\n" + file.Path + "\nФайл не отсортирован.";
+    return opened;
+}
+
+FileIdentity WithRecordsRead(const FileIdentity& opened, const SymbolList& records) {
+    FileIdentity read = opened;
+    read.recordBytes = records.size() * kSymbolRecordSize;
+    read.recordsDigest = DigestOfRecordsInMemory(records);
+    return read;
 }
 
 // Programs that ignore share modes (any Linux program) can still truncate or rewrite the file
-// while the run sorts what it read; writing then would put the old records over the new ones.
-void RefuseChangedFile(const Utils::FileHdd& file, const FileIdentity& opened) {
-    if (IdentityOf(file) == opened) return;
+// while the run sorts what it read; writing then would put the old records over the new ones. A
+// change within one tick of a coarse clock, or with its last-write time put back, leaves the
+// times as they were, so the records themselves are read again; a file renamed over or deleted
+// is no longer the one the path leads to.
+void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read) {
+    FileIdentity now = IdentityOf(file);
+    now.recordBytes = read.recordBytes;
+    now.recordsDigest = read.recordsDigest;
+    if (now == read && LeadsTo(file.Path, read) && DigestOfRecordsInFile(file, read.recordBytes) == read.recordsDigest)
+        return;
     throw "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + file.Path +
         "\nФайл не отсортирован.";
 }

@@ -1,25 +1,37 @@
-// What the run knows of the symbols.sel it opened: which file its handle really leads to, and the
-// size and last-write time that file had when it was opened. The one write of the file goes only
-// to a file named symbols.sel, and only while it is still the file that was read.
+// What the run knows of the symbols.sel it opened: which file its handle really leads to, what
+// that file was when it was opened, and the records read from it. The one write of the file goes
+// only to a file whose one name is symbols.sel, and only while it is still the file that was read.
 #pragma once
 
 #include <cstdint>
 
+#include "symbol_record.h"
 #include "utils/file_hdd.h"
 
 struct FileIdentity {
+    std::uint32_t volume = 0;  // the volume serial number and the file's index on it
+    std::uint64_t index = 0;
+    std::uint32_t links = 0;
     std::uint64_t size = 0;
     std::uint64_t lastWriteTime = 0;  // in the system's 100 ns steps
+    std::uint64_t changeTime = 0;     // of the data or the file's status; touch cannot set it back
+    std::uint64_t recordBytes = 0;    // the records read, from behind the header, and their digest
+    std::uint64_t recordsDigest = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
-// Right after the open: refuses a symbols.sel that is a link to a file of another name, and notes
-// the size and last-write time of the open file. Throws the refusal or the failed call's text.
-// Called once the size the records are counted from is read. What another program does between
-// the two is read as it then stands (bytes added stay behind the records read; a file cut short
-// fails at its first short read); only what it does later is refused.
+// Right after the open: refuses a symbols.sel that is a link to a file of another name, a file
+// that has other names too (hard links), and a file of 4 GiB or more, whose size the records are
+// counted from cannot hold; notes what the open file is. Throws the refusal or the failed call's
+// text. Called once the size the records are counted from is read. What another program does
+// between the two is read as it then stands (bytes added stay behind the records read; a file
+// cut short fails at its first short read); only what it does later is refused.
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file);
 
+// Once the records are read: the identity with the records as they were read.
+FileIdentity WithRecordsRead(const FileIdentity& opened, const SymbolList& records);
+
 // Right before the write: refuses the file when another program has changed it since it was
-// identified. Throws the refusal or the failed call's text.
-void RefuseChangedFile(const Utils::FileHdd& file, const FileIdentity& opened);
+// identified, or its path leads to another file now, or it has no name any more; the records are
+// read again for it. Throws the refusal or the failed call's text.
+void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read);

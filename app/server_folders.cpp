@@ -26,13 +26,20 @@ bool HoldsSymbolFile(const std::string& folder) {
     return Utils::GetPathKind(folder + "\\symbols.sel") == Utils::PathKind::File;
 }
 
+// A path drops the dots and spaces that end a name (downloads. is the folder downloads), so the
+// name is compared as the path will use it.
+std::string_view NameAsPathUsesIt(std::string_view name) {
+    const std::size_t kept = name.find_last_not_of(". ");
+    return name.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+}
+
 ServerFolderList ListServerFolders(const std::string& listingFolder, Utils::FolderList& listing) {
     Utils::MainFiles::GetList(listingFolder + "\\*", listing);
     const std::string prefix = Utils::AddTrailingBackslash(listingFolder);
     ServerFolderList folders;
     for (const Utils::FolderEntry& entry : listing) {
         const std::string_view name = EntryName(entry);
-        if (name != "downloads") folders.push_back(prefix + std::string(name));
+        if (NameAsPathUsesIt(name) != "downloads") folders.push_back(prefix + std::string(name));
     }
     return folders;
 }

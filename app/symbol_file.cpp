@@ -71,12 +71,12 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& orde
 }
 
 // Nothing reaches the disk before this single write but the backup, so a failure earlier leaves the
-// file as it was; nor does anything while another program has changed the file since it was
-// identified. A write that does not end leaves the backup for the next run to put the file back.
-void StoreRecords(Utils::FileHdd& file, const FileIdentity& opened, SortingBackup& backup, const SymbolList& ordered,
+// file as it was; nor does anything while another program has changed the file since its records
+// were read. A write that does not end leaves the backup for the next run to put the file back.
+void StoreRecords(Utils::FileHdd& file, const FileIdentity& read, SortingBackup& backup, const SymbolList& ordered,
                   bool trace) {
     backup.Finish(ordered);
-    RefuseChangedFile(file, opened);
+    RefuseChangedFile(file, read);
     PositionBehindHeader(file);
     const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
     std::uint32_t written = 0;
@@ -97,18 +97,20 @@ void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& wo
     FitList(working, count);
     FitList(ordered, count);
     LoadRecordsTraced(file, working);
+    const FileIdentity read = WithRecordsRead(opened, working);
     SortingBackup backup(file, opened.size, working);
     OrderSymbolRecords(working, ordered);
-    StoreRecords(file, opened, backup, ordered, true);
+    StoreRecords(file, read, backup, ordered, true);
 }
 
 // The records are put in order in the list they were read into; the ordered list stays empty.
 void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& records, std::uint32_t count) {
     FitList(records, count);
     LoadRecordsWhole(file, records);
+    const FileIdentity read = WithRecordsRead(opened, records);
     SortingBackup backup(file, opened.size, records);
     SortSymbolRecords(records);
-    StoreRecords(file, opened, backup, records, false);
+    StoreRecords(file, read, backup, records, false);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ enum class Call : std::uint8_t {
     FlushFileBuffers,
     DeleteFileA,
     MoveFileExA,
+    GetFinalPathNameByHandleW,
+    GetFileInformationByHandleEx,
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,

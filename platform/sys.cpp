@@ -22,6 +22,8 @@ const Calls& Real() {
     ::FlushFileBuffers,
     ::DeleteFileA,
     ::MoveFileExA,
+    ::GetFinalPathNameByHandleW,
+    ::GetFileInformationByHandleEx,
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
@@ -148,6 +150,16 @@ BOOL DeleteFileA(LPCSTR path) {
 BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags) {
     if (Injected(Fault::Call::MoveFileExA)) return FALSE;
     return Table().MoveFileExA(existing, renamed, flags);
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags) {
+    if (Injected(Fault::Call::GetFinalPathNameByHandleW)) return 0;
+    return Table().GetFinalPathNameByHandleW(file, path, size, flags);
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+    if (Injected(Fault::Call::GetFileInformationByHandleEx)) return FALSE;
+    return Table().GetFileInformationByHandleEx(file, kind, information, size);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {

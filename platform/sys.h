@@ -41,6 +41,8 @@ struct Calls {
     BOOL(WINAPI* FlushFileBuffers)(HANDLE);
     BOOL(WINAPI* DeleteFileA)(LPCSTR);
     BOOL(WINAPI* MoveFileExA)(LPCSTR, LPCSTR, DWORD);
+    DWORD(WINAPI* GetFinalPathNameByHandleW)(HANDLE, LPWSTR, DWORD, DWORD);
+    BOOL(WINAPI* GetFileInformationByHandleEx)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
     HANDLE(WINAPI* FindFirstFileA)(LPCSTR, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
@@ -89,6 +91,8 @@ DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);

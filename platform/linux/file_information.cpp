@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "file_handles.h"
 #include "file_times.h"
 #include "path_map.h"
+#include "transcode.h"
 #include "win32_api.h"
 
 namespace Linux {
@@ -34,6 +36,55 @@ std::optional<std::string> PathOfDescriptor(int descriptor) {
 
 }  // namespace Linux
 
+namespace {
+
+// The path of the descriptor as the system's long form, \\?\Z: and the names. A name keeps its
+// characters: only a backslash in it, which would split it, and bytes that are no UTF-8 become
+// U+FFFD, so that such a name can equal no other.
+std::u16string WidePathOf(const std::string& fileSystemPath) {
+    std::u16string path = u"\\\\?\\Z:";
+    std::size_t start = 1;
+    do {
+        const std::size_t end = std::min(fileSystemPath.find('/', start), fileSystemPath.size());
+        std::u16string name = Linux::Utf16FromUtf8(std::string_view(fileSystemPath).substr(start, end - start));
+        std::replace(name.begin(), name.end(), u'\\', u'\uFFFD');
+        path += u'\\' + name;
+        start = end + 1;
+    } while (start <= fileSystemPath.size());
+    return path;
+}
+
+template <class Char>
+DWORD CopyFinalPath(const std::basic_string<Char>& finalPath, Char* buffer, DWORD size) {
+    const auto length = static_cast<DWORD>(finalPath.size());
+    // Too small a buffer is told the size it needs, its terminating zero counted.
+    if (length >= size) return length + 1;
+    std::memcpy(buffer, finalPath.c_str(), (finalPath.size() + 1) * sizeof(Char));
+    return length;
+}
+
+// The descriptor's path, for the one form of final path the program asks for: the normalized
+// path with its drive letter.
+std::optional<std::string> FinalPathOf(HANDLE handle, DWORD flags) {
+    if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    const std::optional<Linux::OpenFile> file = Linux::FileOrInvalidHandle(handle);
+    if (!file) return std::nullopt;
+    std::optional<std::string> path = Linux::PathOfDescriptor(file->descriptor);
+    if (!path) Linux::SetLastErrorFromErrno();
+    return path;
+}
+
+std::int64_t Steps(const timespec& time) {
+    const FILETIME fileTime = Linux::FileTimeOf(time);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(fileTime.dwHighDateTime) << 32) |
+                                     fileTime.dwLowDateTime);
+}
+
+}  // namespace
+
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
     struct stat status {};
     if (!Linux::StatusOfFile(handle, status)) return FALSE;
@@ -53,23 +104,31 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
     return TRUE;
 }
 
-// Only the form the program asks for: the normalized path with its drive letter.
 DWORD GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
-    if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+    const std::optional<std::string> path = FinalPathOf(handle, flags);
+    if (!path) return 0;
+    return CopyFinalPath("\\\\?\\" + Linux::ProgramPath(*path), buffer, size);
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD size, DWORD flags) {
+    const std::optional<std::string> path = FinalPathOf(handle, flags);
+    if (!path) return 0;
+    return CopyFinalPath(WidePathOf(*path), buffer, size);
+}
+
+// The change time is the status change time, which every write and every change of the file's
+// times moves to the present.
+BOOL GetFileInformationByHandleEx(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+    if (kind != FileBasicInfo || size < sizeof(FILE_BASIC_INFO)) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return FALSE;
     }
-    const std::optional<Linux::OpenFile> file = Linux::FileOrInvalidHandle(handle);
-    if (!file) return 0;
-    const std::optional<std::string> path = Linux::PathOfDescriptor(file->descriptor);
-    if (!path) {
-        Linux::SetLastErrorFromErrno();
-        return 0;
-    }
-    const std::string finalPath = "\\\\?\\" + Linux::ProgramPath(*path);
-    const auto length = static_cast<DWORD>(finalPath.size());
-    // Too small a buffer is told the size it needs, its terminating zero counted.
-    if (length >= size) return length + 1;
-    std::memcpy(buffer, finalPath.c_str(), finalPath.size() + 1);
-    return length;
+    struct stat status {};
+    if (!Linux::StatusOfFile(handle, status)) return FALSE;
+    *static_cast<FILE_BASIC_INFO*>(information) = {.CreationTime = {Steps(status.st_ctim)},
+                                                    .LastAccessTime = {Steps(status.st_atim)},
+                                                    .LastWriteTime = {Steps(status.st_mtim)},
+                                                    .ChangeTime = {Steps(status.st_ctim)},
+                                                    .FileAttributes = FILE_ATTRIBUTE_NORMAL};
+    return TRUE;
 }

@@ -82,6 +82,7 @@ bool IsFolder(int descriptor) {
 }
 
 HANDLE FailOpen(int descriptor, DWORD code) {
+    Linux::ReleaseSharing(descriptor);
     ::close(descriptor);
     ::SetLastError(code);
     return INVALID_HANDLE_VALUE;
@@ -166,9 +167,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
     }
     // Windows opens no folder as a file.
     if (IsFolder(opened.descriptor)) return FailOpen(opened.descriptor, ERROR_ACCESS_DENIED);
-    // A file system without the locks of share modes opens its files as if everything were shared.
-    if (Linux::TakeSharing(opened.descriptor, desiredAccess, shareMode) == Linux::Sharing::Refused)
-        return FailOpen(opened.descriptor, ERROR_SHARING_VIOLATION);
+    const Linux::Sharing sharing = Linux::TakeSharing(opened.descriptor, desiredAccess, shareMode);
+    if (sharing == Linux::Sharing::Refused) return FailOpen(opened.descriptor, ERROR_SHARING_VIOLATION);
+    if (sharing == Linux::Sharing::Failed) return FailOpenWithErrno(opened.descriptor);
     if (MustTruncate(creationDisposition, opened.existed) && !Truncate(opened.descriptor, desiredAccess))
         return FailOpenWithErrno(opened.descriptor);
     const bool reopened = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
@@ -233,6 +234,7 @@ BOOL CloseHandle(HANDLE handle) {
         ::SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    Linux::ReleaseSharing(file->descriptor);
     // The descriptor is released even when close reports an error; EINTR is no failure then.
     if (::close(file->descriptor) != 0 && errno != EINTR) {
         Linux::SetLastErrorFromErrno();

@@ -1,9 +1,13 @@
 #include "share_modes.h"
 
 #include <fcntl.h>
+#include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "lock_files.h"
 
 namespace Linux {
 namespace {
@@ -44,12 +48,26 @@ Lock Request(int descriptor, int command, short type, off_t byte) {
     return Lock::Done;
 }
 
-// Waits while another opener checks and records; that takes no longer than a few system calls.
+// Another opener holds the guard only while it checks and records, a few system calls. A lock
+// that another program holds on the whole file (lockf, a whole-range lock of a Windows program)
+// covers the guard too and may be held for ever: waiting for it without bound would hang the
+// opener, so after a short while such a lock counts as a conflict.
+constexpr int kGuardAttempts = 1000;
+constexpr timespec kGuardPause = {0, 1'000'000};  // 1 ms, so a second in all
+
+Lock TakeGuard(int descriptor) {
+    Lock taken = Request(descriptor, F_OFD_SETLK, F_WRLCK, kGuard);
+    for (int attempt = 1; taken == Lock::Busy && attempt < kGuardAttempts; ++attempt) {
+        ::nanosleep(&kGuardPause, nullptr);
+        taken = Request(descriptor, F_OFD_SETLK, F_WRLCK, kGuard);
+    }
+    return taken;
+}
+
 // A descriptor that is not open for writing cannot hold it and goes on without it.
 class Guard {
 public:
-    explicit Guard(int descriptor)
-        : descriptor_(descriptor), taken_(Request(descriptor, F_OFD_SETLKW, F_WRLCK, kGuard)) {}
+    explicit Guard(int descriptor) : descriptor_(descriptor), taken_(TakeGuard(descriptor)) {}
     ~Guard() {
         if (taken_ == Lock::Done) Request(descriptor_, F_OFD_SETLK, F_UNLCK, kGuard);
     }
@@ -57,6 +75,7 @@ public:
     Guard& operator=(const Guard&) = delete;
 
     bool Unsupported() const { return taken_ == Lock::Unsupported; }
+    bool Busy() const { return taken_ == Lock::Busy; }
 
 private:
     int descriptor_;
@@ -104,20 +123,33 @@ Lock Record(int descriptor, const Marks& marks) {
     return Lock::Done;
 }
 
-Sharing SharingAfter(Lock lock) {
+// Where no locks can be taken, the lock file guards the file instead: such a file system would
+// never see a second opener otherwise.
+Sharing SharingByLockFile(int descriptor) {
+    const LockFile lockFile = MakeLockFile(descriptor);
+    if (lockFile == LockFile::Held) return Sharing::Refused;
+    return lockFile == LockFile::Made ? Sharing::Taken : Sharing::Failed;
+}
+
+Sharing SharingAfter(int descriptor, Lock lock) {
     if (lock == Lock::Busy) return Sharing::Refused;
-    return lock == Lock::Unsupported ? Sharing::Unguarded : Sharing::Taken;
+    return lock == Lock::Unsupported ? SharingByLockFile(descriptor) : Sharing::Taken;
 }
 
 }  // namespace
 
 Sharing TakeSharing(int descriptor, DWORD desiredAccess, DWORD shareMode) {
     const Marks marks = MarksOf(desiredAccess, shareMode);
+    // An open that asks for nothing and shares everything (a look-up) conflicts with no other.
+    if (std::none_of(marks.begin(), marks.end(), [](const Mark& mark) { return mark.applies; })) return Sharing::Taken;
     const Guard guard(descriptor);
-    if (guard.Unsupported()) return Sharing::Unguarded;
+    if (guard.Unsupported()) return SharingByLockFile(descriptor);
+    if (guard.Busy()) return Sharing::Refused;
     const Lock conflict = Conflict(descriptor, marks);
-    if (conflict != Lock::Done) return SharingAfter(conflict);
-    return SharingAfter(Record(descriptor, marks));
+    if (conflict != Lock::Done) return SharingAfter(descriptor, conflict);
+    return SharingAfter(descriptor, Record(descriptor, marks));
 }
+
+void ReleaseSharing(int descriptor) { RemoveLockFile(descriptor); }
 
 }  // namespace Linux

@@ -20,7 +20,9 @@ using HANDLE = void*;
 using HWND = void*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using WCHAR = char16_t;
 using LPSTR = char*;
+using LPWSTR = WCHAR*;
 using LPCSTR = const char*;
 using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
@@ -40,6 +42,7 @@ constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
 constexpr DWORD CREATE_NEW = 1;
 constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
@@ -153,6 +156,20 @@ struct PROCESSENTRY32 {
 };
 using LPPROCESSENTRY32 = PROCESSENTRY32*;
 static_assert(sizeof(PROCESSENTRY32) == 304, "the record the Windows snapshot fills");
+struct LARGE_INTEGER {
+    std::int64_t QuadPart;
+};
+
+// Only the kind the program asks for.
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;  // of the file's data or its status: what touch cannot set back
+    DWORD FileAttributes;
+};
 
 // Storage for a critical section; our layer keeps a recursive mutex in it, as Windows
 // critical sections may be re-entered by the thread that holds them.
@@ -185,6 +202,9 @@ BOOL FlushFileBuffers(HANDLE file);
 // with MOVEFILE_REPLACE_EXISTING).
 BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
+// The same path with the names exactly as they are on disk (UTF-8 as UTF-16), for comparing them.
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
 
 // Folder search and the current folder.
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);

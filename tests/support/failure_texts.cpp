@@ -41,6 +41,24 @@ std::string FinalPathText(const std::string& path, DWORD error) {
            Utils::SystemErrorText(error);
 }
 
+std::string ExactFinalPathText(const std::string& path, DWORD error) {
+    return "\nОшибка в функции \"ExactFinalPathOf()\".\nНе получен конечный путь к файлу:\n" + path +
+           Utils::SystemErrorText(error);
+}
+
+std::string ChangeTimeText(const std::string& path, DWORD error) {
+    return "\nОшибка в функции \"ChangeTimeOf()\".\nНе получено время изменения файла:\n" + path +
+           Utils::SystemErrorText(error);
+}
+
+std::string OtherNamesText(const std::string& path) {
+    return "\nУ файла \"symbols.sel\" есть и другие имена (жёсткие ссылки):\n" + path + "\nФайл не отсортирован.";
+}
+
+std::string TooLargeText(const std::string& path) {
+    return "\nФайл \"symbols.sel\" слишком велик (4 ГБ или больше):\n" + path + "\nФайл не отсортирован.";
+}
+
 std::string IdentityText(const std::string& path, DWORD error) {
     return "\nОшибка в функции \"IdentityOf()\".\nНе получены размер и время последней записи файла:\n" + path +
            Utils::SystemErrorText(error);

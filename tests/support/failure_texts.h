@@ -22,6 +22,7 @@ std::string ReadText(const std::string& path, DWORD error);
 std::string WriteText(const std::string& path, DWORD error);
 // The job could not ask the system where the open file really is, or its size and last-write time.
 std::string FinalPathText(const std::string& path, DWORD error);
+std::string ExactFinalPathText(const std::string& path, DWORD error);
 std::string IdentityText(const std::string& path, DWORD error);
 // The run could not flush a file to the disk, remove the sorting backup at backupPath, or rename a
 // backup it keeps.
@@ -35,6 +36,11 @@ std::string KeptBackupText(bool incomplete, const std::string& path, const std::
 std::string FileSizeLimitText(const std::string& path, std::uint64_t limit, std::uint64_t reached);
 // The job refuses a symbols.sel that is a link to target, a file of another name.
 std::string LinkText(const std::string& path, const std::string& target);
+// The job refuses a symbols.sel that has other names too (hard links), and one of 4 GiB or more.
+std::string OtherNamesText(const std::string& path);
+std::string TooLargeText(const std::string& path);
+// The job could not learn the change time of the open file.
+std::string ChangeTimeText(const std::string& path, DWORD error);
 // The job refuses a symbols.sel that another program changed while it was being sorted.
 std::string ChangedText(const std::string& path);
 // CheckHandle's text for the worker named operation ("Size", "PrimeRead", ...).

@@ -194,6 +194,11 @@ struct InstallationWay {
 
 class RunPlan {
 public:
+    // Each server's file is opened once for the run, its backup once, and the file once more, for
+    // no access, to look up its path before the write. Its final path is the path it was opened by,
+    // so it is not looked up.
+    static constexpr std::size_t kOpensPerServer = 3;
+
     RunPlan(const Testing::TempTree& tree, const Layout& layout, const std::vector<Entry>& listing, bool trace,
             const InstallationWay& way)
         : tree_(tree), layout_(layout), trace_(trace), originOpenings_(layout.installation ? 2 : 0) {
@@ -210,7 +215,7 @@ public:
             Outcome outcome = Finished(All());
             outcome.console = ClosingText(servers_.size() - 1, opened, error);
             outcome.consoleAfterEnd = true;
-            outcome.keptOpen = FileHandle(servers_.size() - 1, opened);
+            outcome.keptOpen = Opened(servers_.size() - 1, opened);
             return outcome;
         });
     }
@@ -241,19 +246,28 @@ private:
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
     std::string BackupPath(std::size_t server) const { return tree_.Path(BackupFile(layout_, servers_[server])); }
 
-    // The handle of a server's file among those the run opened: after every opening of origin.txt,
-    // each server's file, then its backup.
-    HANDLE FileHandle(std::size_t server, const std::vector<HANDLE>& opened) const {
-        return opened.at(originOpenings_ + 2 * server);
+    enum Open : std::size_t { TheFile, TheBackup, PathLookUp };
+
+    // The handle of one of a server's openings among those the run opened: after every opening of
+    // origin.txt, each server's file, its backup, and the look-up of its path.
+    HANDLE Opened(std::size_t server, const std::vector<HANDLE>& opened, Open open = TheFile) const {
+        return opened.at(originOpenings_ + server * kOpensPerServer + open);
     }
-    HANDLE BackupHandle(std::size_t server, const std::vector<HANDLE>& opened) const {
-        return opened.at(originOpenings_ + 2 * server + 1);
-    }
-    std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error) const {
-        return Testing::CloseText(Path(server), Testing::EightHexDigits(FileHandle(server, opened)), error);
+    std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error, Open open = TheFile) const {
+        return Testing::CloseText(Path(server), Testing::EightHexDigits(Opened(server, opened, open)), error);
     }
     std::string BackupClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error) const {
-        return Testing::CloseText(BackupPath(server), Testing::EightHexDigits(BackupHandle(server, opened)), error);
+        return Testing::CloseText(BackupPath(server), Testing::EightHexDigits(Opened(server, opened, TheBackup)),
+                                  error);
+    }
+
+    // A look-up whose close the system refused: the text goes to the console too.
+    std::function<Outcome(DWORD, const std::vector<HANDLE>&)> LookUpCloseFails(std::size_t server, Open open) const {
+        return [this, server, open, before = First(server)](DWORD error, const auto& opened) {
+            Outcome outcome = Failed(ClosingText(server, opened, error, open), before);
+            outcome.console = *outcome.errorText;
+            return outcome;
+        };
     }
 
     void PlanHistoryListing(const std::vector<Entry>& listing) {
@@ -390,8 +404,12 @@ private:
         Add(Fault::Call::GetFileSize, "sizing " + name, failedWith(Testing::SizeText));
         Add(Fault::Call::GetFinalPathNameByHandleA, "asking where " + name + "'s file really is",
             failedWith(Testing::FinalPathText));
+        Add(Fault::Call::GetFinalPathNameByHandleW, "asking for the exact names of " + name + "'s final path",
+            failedWith(Testing::ExactFinalPathText));
         Add(Fault::Call::GetFileInformationByHandle, "noting the size and time of " + name + " as opened",
             failedWith(Testing::IdentityText));
+        Add(Fault::Call::GetFileInformationByHandleEx, "noting the change time of " + name + " as opened",
+            failedWith(Testing::ChangeTimeText));
         // A backup that cannot be seen is taken for none: the new one is made only where none is.
         Add(Fault::Call::FindFirstFileA, "looking for a sorting backup beside " + name,
             [this](DWORD, const auto&) { return Finished(All()); });
@@ -410,6 +428,17 @@ private:
         PlanBackup(server, before, outOfMemory);
         Add(Fault::Call::GetFileInformationByHandle, "checking that " + name + " is still as opened",
             failedWith(Testing::IdentityText));
+        Add(Fault::Call::GetFileInformationByHandleEx, "checking the change time of " + name,
+            failedWith(Testing::ChangeTimeText));
+        // A path that cannot be opened leads to the file no more.
+        Add(Fault::Call::CreateFileA, "looking up the path of " + name,
+            [path, before](DWORD, const auto&) { return Failed(Testing::ChangedText(path), before); });
+        Add(Fault::Call::GetFileInformationByHandle, "identifying the file at the path of " + name,
+            failedWith(Testing::IdentityText));
+        Add(Fault::Call::CloseHandle, "closing the look-up of the path of " + name, LookUpCloseFails(server, PathLookUp));
+        Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading again",
+            failedWith(Testing::SetPointerText));
+        Add(Fault::Call::ReadFile, "reading the records of " + name + " again", failedWith(Testing::ReadText));
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for writing", failedWith(Testing::SetPointerText));
         // From the write on, the backup stays for the next run until the file is on the disk. The
         // records are written again in full after a failed write, so none is lost.

@@ -218,7 +218,8 @@ TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWit
         Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), false, file, working_, ordered_); });
     file.Close(file.Handle);
     EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
-    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u) << "a backup was made";
+    // The file's open and the look-up of its path before the write; no third one for a backup.
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u) << "a backup was made";
     EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sel"), kSortedFile);
 }
 

@@ -70,6 +70,10 @@ const LayoutCase kLayouts[] = {
      {"history\\Alpha.txt", "history\\Gamma"}, "history", {"history\\Beta"}, std::nullopt},
     {"Downloads is a server folder, downloads is not", {"history\\Downloads", "history\\downloads"}, {}, "history",
      {"history\\Downloads"}, std::nullopt},
+    // On Windows these names are made as downloads itself.
+    {"downloads with dots and spaces at its end is downloads",
+     {"history\\Alpha", "history\\downloads.", "history\\downloads ", "history\\downloads. ."}, {}, "history",
+     {"history\\Alpha"}, std::nullopt},
     {"History is not history", {"History\\Alpha"}, {}, "History", {}, kNotInTerminal},
     {"metatrader 4 is no terminal", {"metatrader 4\\history\\Alpha"}, {}, "metatrader 4", {}, kNotInTerminal},
     {"a server folder without the file is foreign", {"Srv\\symbols.sel"}, {}, "Srv", {}, kNotInTerminal},

@@ -59,21 +59,22 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
     EXPECT_EQ(recorder_.Output(), "");
 }
 
-// Trace mode reads a record at a time, each with its row; plain mode reads them all at once. The
-// backup beside the file is opened, written in two parts (the records before they are ordered, its
-// trailer after) and flushed before the file's one write; the file is flushed before the backup
-// goes.
-TEST_F(SymbolFileTest, OneOpenOneSizeTwoPositionsTheReadsOfTheModeAndOneWriteBesideTheBackup) {
+// Trace mode reads a record at a time, each with its row; plain mode reads them all at once. Both
+// read the records again in one piece before the write. Beside the one open of the file, its path
+// is looked up again before the write by opening it for no access. The backup beside the file is
+// opened, written in two parts (the records before they are ordered, its trailer after) and
+// flushed before the file's one write; the file is flushed before the backup goes.
+TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteBesideTheBackup) {
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "trace mode" : "plain mode");
         const std::string folder = NumberedFolder(trace);
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
         Fault::Arm(kCountOnly);
         SortSymbolFile(tree_.Path(folder), trace, file_, working_, ordered_);
-        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
-        EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 2u);
-        EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), trace ? kMixed.size() : 1u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 3u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), (trace ? kMixed.size() : 1u) + 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 2u);
         EXPECT_EQ(Fault::Calls(Fault::Call::DeleteFileA), 1u);
@@ -141,9 +142,10 @@ TEST_F(SymbolFileTest, WhileTheRunHoldsTheFileOthersMayReadItButNotWriteIt) {
 
 std::vector<DWORD> shareModesAsked;
 
+// The opens that may read or write; the look-ups of paths open for no access and share everything.
 HANDLE WINAPI RecordShareMode(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                               DWORD flags, HANDLE templateFile) {
-    shareModesAsked.push_back(share);
+    if (access != 0) shareModesAsked.push_back(share);
     return Sys::RealCalls().CreateFileA(path, access, share, security, disposition, flags, templateFile);
 }
 

@@ -92,6 +92,14 @@ std::string RunningTerminalRefusal(const std::string& installationFolder) {
            "\nФайлы \"symbols.sel\" этого терминала не отсортированы.\nЗакройте терминал и запустите приложение снова.";
 }
 
+std::string OtherNamesRefusal(const std::string& path) {
+    return "\nУ файла \"symbols.sel\" есть и другие имена (жёсткие ссылки):\n" + path + "\nФайл не отсортирован.";
+}
+
+std::string TooLargeRefusal(const std::string& path) {
+    return "\nФайл \"symbols.sel\" слишком велик (4 ГБ или больше):\n" + path + "\nФайл не отсортирован.";
+}
+
 std::string ChangeRefusal(const std::string& path) {
     return "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
 }

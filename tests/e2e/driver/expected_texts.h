@@ -58,6 +58,10 @@ std::string SizeFailure(const std::string& path, unsigned code);
 
 // The job refuses a symbols.sel at path that is a link to target, a file of another name.
 std::string LinkRefusal(const std::string& path, const std::string& target);
+// The job refuses a symbols.sel at path that has other names too (hard links), and one of 4 GiB
+// or more.
+std::string OtherNamesRefusal(const std::string& path);
+std::string TooLargeRefusal(const std::string& path);
 // The job refuses a symbols.sel at path that another program changed while it was being sorted.
 std::string ChangeRefusal(const std::string& path);
 // The run refuses the terminal of an installation folder while it runs.

@@ -1,9 +1,11 @@
 // The files that a run's one write must not go to: a symbols.sel that is a link to a file of
-// another name, and one that another program changes while the run sorts what it read. Links
-// that lead to a symbols.sel, and server folders that are links, are sorted as before.
+// another name (however alike the name looks), a file with other names too (a hard link), and one
+// that another program changes, replaces or deletes while the run sorts what it read. Links that
+// lead to a symbols.sel, and server folders that are links, are sorted as before.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 
 #include "expected_texts.h"
@@ -57,7 +59,6 @@ void PrintTo(const FollowedLink& link, std::ostream* os) { *os << link.name; }
 
 class FollowedLinkTest : public TerminalTest, public testing::WithParamInterface<FollowedLink> {};
 
-// A hard link is the file itself under the name symbols.sel, as much its name as any other.
 TEST_P(FollowedLinkTest, LeadsToAFileThatIsSorted) {
     const FollowedLink& link = GetParam();
     WriteBytes(Scratch() / link.file, ThreeRecords());
@@ -78,10 +79,59 @@ INSTANTIATE_TEST_SUITE_P(
         FollowedLink{"ToAnotherTerminalsFile", "Other/history/Broker/symbols.sel", "Other/history/Broker/symbols.sel",
                      "symbols.sel", [](const fs::path& to, const fs::path& from) { fs::create_symlink(to, from); }},
         FollowedLink{"ServerFolderToAFolder", "Elsewhere/symbols.sel", "Elsewhere", "",
-                     [](const fs::path& to, const fs::path& from) { fs::create_directory_symlink(to, from); }},
-        FollowedLink{"HardLinkToAFileOfAnotherName", "copy.bin", "copy.bin", "symbols.sel",
-                     [](const fs::path& to, const fs::path& from) { fs::create_hard_link(to, from); }}),
+                     [](const fs::path& to, const fs::path& from) { fs::create_directory_symlink(to, from); }}),
     CaseName<FollowedLink>);
+
+// A file of the user's whose name only looks like symbols.sel, or that Wine shows as symbols.sel:
+// the code page form of its name is symbols.sel (full-width and accented letters made plain), or
+// Wine's final path drops its trailing dot or space, or a backslash in its Unix name splits it.
+struct LookAlike {
+    const char* name;
+    const char* target;  // on disk, UTF-8
+};
+
+void PrintTo(const LookAlike& lookAlike, std::ostream* os) { *os << lookAlike.name; }
+
+class LookAlikeLinkTest : public TerminalTest, public testing::WithParamInterface<LookAlike> {};
+
+TEST_P(LookAlikeLinkTest, IsALinkToAnotherFileAndStaysUntouched) {
+    const fs::path target = Scratch() / fs::u8path(GetParam().target);
+    WriteBytes(target, UsersNotes());
+    fs::create_directories(Server("Broker"));
+    fs::create_symlink(target, Server("Broker") / "symbols.sel");
+
+    const UserRun run = RunAsUser(Server("Broker"), {});
+
+    EXPECT_EQ(run.status, ExpectedStatus(run));
+    ASSERT_EQ(run.boxes.size(), 1u);
+    // The target as the box names it is the system's code page form of its final path.
+    const std::string refusal = LinkRefusal(Shown(Server("Broker")) + "\\symbols.sel", "");
+    EXPECT_TRUE(run.boxes[0].text.starts_with(refusal.substr(0, refusal.rfind("\nФайл не")))) << run.boxes[0].text;
+    EXPECT_EQ(run.boxes[0].icon, "error");
+    EXPECT_EQ(ReadBytes(target), UsersNotes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LookAlikeLinkTest,
+    testing::Values(LookAlike{"FullWidth", "\xEF\xBD\x93\xEF\xBD\x99\xEF\xBD\x8D\xEF\xBD\x82\xEF\xBD\x8F\xEF\xBD\x8C"
+                                           "\xEF\xBD\x93\xEF\xBC\x8E\xEF\xBD\x93\xEF\xBD\x85\xEF\xBD\x8C"},
+                    LookAlike{"AccentedLetter", "s\xC3\xBDmbols.sel"}, LookAlike{"TrailingDot", "symbols.sel."},
+                    LookAlike{"TrailingSpace", "symbols.sel "}, LookAlike{"BackslashInTheUnixName", "b\\symbols.sel"}),
+    CaseName<LookAlike>);
+
+// A hard link makes the file's other name as much its own as symbols.sel, and that may be any
+// file of the user's: a file with more than one name is not written.
+TEST_F(LinkTest, AFileWithOtherNamesIsNotWritten) {
+    WriteBytes(Scratch() / "copy.bin", ThreeRecords());
+    fs::create_directories(Server("Broker"));
+    fs::create_hard_link(Scratch() / "copy.bin", Server("Broker") / "symbols.sel");
+
+    const UserRun run = RunAsUser(Server("Broker"), {});
+
+    EXPECT_EQ(run.status, ExpectedStatus(run));
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OtherNamesRefusal(Shown(Server("Broker")) + "\\symbols.sel"))});
+    EXPECT_EQ(ReadBytes(Scratch() / "copy.bin"), ThreeRecords());
+}
 
 // ---- Another program writes the file while the run sorts it -------------------------------------
 
@@ -98,9 +148,23 @@ const char kOrderingHead[] = "СОРТИРОВКА ИНСТРУМЕНТОВ";
 
 struct Change {
     const char* name;
-    std::string after;  // the file as the other program leaves it
-    bool truncates;     // the other program cuts the file to nothing instead of writing after
+    std::string after;                            // the file as the other program leaves it; none: no file
+    void (*make)(const fs::path& file, const std::string& after);
 };
+
+void WriteAfter(const fs::path& file, const std::string& after) { WriteBytes(file, after); }
+
+// Written in place, then its last-write time put back: only the change time and the records tell.
+void WriteWithTimePutBack(const fs::path& file, const std::string& after) {
+    const fs::file_time_type time = fs::last_write_time(file);
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << after;
+    fs::last_write_time(file, time);
+}
+
+void RenameOver(const fs::path& file, const std::string& after) {
+    WriteBytes(file.parent_path() / "new.sel", after);
+    fs::rename(file.parent_path() / "new.sel", file);
+}
 
 void PrintTo(const Change& change, std::ostream* os) { *os << change.name; }
 
@@ -114,13 +178,12 @@ TEST_P(ChangedFileTest, IsLeftAsTheOtherProgramMadeIt) {
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24));
 
     const UserRun run = RunAsUserPausing(Server("Broker"), {"debug"}, kOrderingHead, [&] {
-        if (GetParam().truncates) fs::resize_file(file, 0);
-        else WriteBytes(file, GetParam().after);
+        GetParam().make(file, GetParam().after);
     });
 
     EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(ChangeRefusal(Shown(Server("Broker")) + "\\symbols.sel"))});
-    EXPECT_EQ(ReadBytes(file), GetParam().after);
+    EXPECT_EQ(fs::exists(file) ? ReadBytes(file) : "(no file)", GetParam().after);
     EXPECT_TRUE(run.output.ends_with(AsWritten("+---+------------+---+---+------------+---+---+\n\n" + Trace::End())))
         << "the trace does not end with the ordering table and the END banner: "
         << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 400));
@@ -128,10 +191,14 @@ TEST_P(ChangedFileTest, IsLeftAsTheOtherProgramMadeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedFileTest,
-    testing::Values(Change{"TruncatedToNothing", "", true},
-                    Change{"RewrittenWithTwoNewRecords", SymbolFile({"NEWB", "NEWA"}, "HEAD"), false},
+    testing::Values(Change{"TruncatedToNothing", "", [](const fs::path& file, const std::string&) { fs::resize_file(file, 0); }},
+                    Change{"RewrittenWithTwoNewRecords", SymbolFile({"NEWB", "NEWA"}, "HEAD"), WriteAfter},
                     // Of the same size: only the time of the last write tells.
-                    Change{"RewrittenWithOtherRecordsOfTheSameSize", ManyRecords("NEW"), false}),
+                    Change{"RewrittenWithOtherRecordsOfTheSameSize", ManyRecords("NEW"), WriteAfter},
+                    Change{"RewrittenInPlaceWithItsTimePutBack", ManyRecords("NEW"), WriteWithTimePutBack},
+                    // The path leads to another file, or to none.
+                    Change{"AnotherFileRenamedOverIt", ManyRecords("NEW"), RenameOver},
+                    Change{"Deleted", "(no file)", [](const fs::path& file, const std::string&) { fs::remove(file); }}),
     CaseName<Change>);
 
 }  // namespace
