@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sys.h"
+#include "system_handle.h"
 
 namespace {
 
@@ -88,16 +89,11 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-struct OpenedFile {
-    HANDLE handle;
-    ~OpenedFile() { Sys::CloseHandle(handle); }
-};
-
 std::optional<std::string> FileBytes(const std::string& path) {
-    const HANDLE handle = Sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    const OpenedFile opened{handle};
+    const SystemHandle opened(Sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened.Opened()) return std::nullopt;
+    const HANDLE handle = opened.Get();
     DWORD sizeHigh = 0;
     const DWORD size = Sys::GetFileSize(handle, &sizeHigh);
     if (size == INVALID_FILE_SIZE || sizeHigh != 0 || size > kLargestOriginFile) return std::nullopt;

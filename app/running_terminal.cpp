@@ -4,9 +4,10 @@
 #include <iterator>
 
 #include "platform/sys.h"
+#include "program_paths.h"
+#include "system_handle.h"
 #include "utils/console.h"
 #include "utils/paths.h"
-#include "utils/string_s.h"
 
 namespace {
 
@@ -16,24 +17,6 @@ constexpr char kTerminalFile[] = "terminal.exe";
 constexpr DWORD kImagePathRoom = 2 * MAX_PATH;
 
 constexpr char kRunningLine[] = "Терминал МТ4 запущен из каталога:";
-
-// A snapshot or process handle that closes itself on every way out of the check.
-class SystemHandle {
-public:
-    explicit SystemHandle(HANDLE handle) noexcept : handle_(handle) {}
-    ~SystemHandle() {
-        if (Opened()) Sys::CloseHandle(handle_);
-    }
-    SystemHandle(const SystemHandle&) = delete;
-    SystemHandle& operator=(const SystemHandle&) = delete;
-
-    // A snapshot that failed is INVALID_HANDLE_VALUE, a process that could not be opened null.
-    bool Opened() const noexcept { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 std::string ExeName(const PROCESSENTRY32& entry) {
     const char* const end = std::find(std::begin(entry.szExeFile), std::end(entry.szExeFile), '\0');
@@ -50,11 +33,6 @@ std::string ImagePath(DWORD processId) {
     if (!Sys::QueryFullProcessImageNameA(process.Get(), 0, path.data(), &size)) return {};
     path.resize(size);
     return path;
-}
-
-// Windows compares paths without regard to letter case, Cyrillic letters too.
-bool SamePath(const std::string& left, const std::string& right) {
-    return Utils::StringS::UpperA(left) == Utils::StringS::UpperA(right);
 }
 
 // Only processes named terminal.exe are opened, so that the check asks nothing of the others.
