@@ -1,9 +1,9 @@
 #include "installation_folder.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "origin_file.h"
+#include "program_paths.h"
 #include "running_terminal.h"
 #include "utils/paths.h"
 #include "utils/string_s.h"
@@ -58,16 +58,6 @@ std::string InstallationOfTerminal(const std::string& terminalFolder) {
 
 }  // namespace
 
-bool SameFolder(const std::string& one, const std::string& other) {
-    return Utils::StringS::UpperA(one) == Utils::StringS::UpperA(other);
-}
-
-bool IsAbsolutePath(const std::string& path) {
-    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                       (path[2] == '\\' || path[2] == '/');
-    return drive || path.starts_with("\\\\");
-}
-
 std::optional<std::string> InstallationFolderOf(const std::string& serverFolder) {
     const std::string terminal = TerminalFolderOf(Absolute(serverFolder));
     if (terminal.empty()) return std::nullopt;
@@ -79,7 +69,7 @@ void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, bool 
     if (terminal.empty() || terminal == lastTerminalFolder_) return;
     lastTerminalFolder_ = terminal;
     const std::string installation = InstallationOfTerminal(terminal);
-    const auto checked = [&](const std::string& folder) { return SameFolder(folder, installation); };
+    const auto checked = [&](const std::string& folder) { return SamePath(folder, installation); };
     if (std::any_of(checkedInstallations_.begin(), checkedInstallations_.end(), checked)) return;
     checkedInstallations_.push_back(installation);
     RefuseRunningTerminal(installation, trace);

@@ -6,13 +6,6 @@
 #include <string>
 #include <vector>
 
-// Whether a program path is absolute: a drive letter and a separator, or a network path (\\\\).
-bool IsAbsolutePath(const std::string& path);
-
-// Whether two program paths name the same folder, as Windows compares them: without regard to
-// letter case.
-bool SameFolder(const std::string& one, const std::string& other);
-
 // The installation folder (the one holding terminal.exe) of the terminal whose history holds the
 // server folder, as an absolute program path: the folder that the origin.txt of the folder above
 // history names when that is a data folder, else that folder itself (an installation that keeps

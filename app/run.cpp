@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "installation_folder.h"
+#include "program_paths.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
@@ -105,7 +106,7 @@ bool RunGuarded(const std::optional<std::string>& startWord, bool trace, RunObje
 
 int RunProgram(int argc, char* argv[]) {
     if (const std::optional<std::string> usage = RequestedUsageText(argc, argv)) {
-        ShowUsageText(*usage);
+        ShowUsageText(kProgramName, *usage);
         return 0;
     }
     const std::optional<std::string> dropped = DroppedFolder(argc, argv);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "installation_folder.h"
+#include "program_paths.h"
 #include "origin_file.h"
 #include "platform/sys.h"
 #include "server_folders.h"
@@ -80,7 +80,7 @@ HistoryFolders DataFolderHistories(const std::string& installation, bool trace) 
     std::vector<DataFolder> own;
     for (const std::string& root : Sys::TerminalDataRoots(installation))
         for (DataFolder& data : DataFoldersAmong(SubFolders(root)))
-            if (SameFolder(data.installation, installation)) own.push_back(std::move(data));
+            if (SamePath(data.installation, installation)) own.push_back(std::move(data));
     if (own.empty()) throw InstallationFolderText(installation);
     if (trace) WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own);
     return HistoriesOf(own);

@@ -26,8 +26,6 @@ constexpr char kHelpText[] =
     "Quovalinder /?, -h, --help     эта справка\n"
     "Quovalinder --version, -V      версия приложения";
 
-constexpr char kCaption[] = "Quovalinder";
-
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     for (std::string_view candidate : words)
         if (word == candidate) return true;
@@ -43,10 +41,10 @@ std::optional<std::string> RequestedUsageText(int argc, char* argv[]) {
     return std::nullopt;
 }
 
-void ShowUsageText(const std::string& text) {
+void ShowUsageText(const char* caption, const std::string& text) {
     if (!Sys::KeepsStandardOutput()) {
         Sys::FreeConsole();
-        Utils::ShowNoticeBox(kCaption, text);
+        Utils::ShowNoticeBox(caption, text);
         return;
     }
     // A terminal shows the program's code page only once it is told.

@@ -9,5 +9,5 @@
 std::optional<std::string> RequestedUsageText(int argc, char* argv[]);
 
 // Shows the text where the user reads it: on standard output when the program keeps it, else in
-// an information box. Nothing is searched or written.
-void ShowUsageText(const std::string& text);
+// an information box with the given caption. Nothing is searched or written.
+void ShowUsageText(const char* caption, const std::string& text);
