@@ -1,11 +1,8 @@
 #include "../native.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -47,27 +44,6 @@ std::uint64_t HoldableSignals() {
     for (const int unholdable : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
         holdable &= ~Bit(unholdable);
     return holdable;
-}
-
-// Where Wine keeps a user's roaming application data, below the prefix's drive_c/users/<name>.
-constexpr char kTerminalDataBelowUser[] = "AppData/Roaming/MetaQuotes/Terminal";
-
-bool IsFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The users' folders of a prefix, by name, so that every run finds the terminals in one order.
-std::vector<std::string> UserFolders(const std::string& prefix) {
-    const std::string users = Linux::Child(prefix, "drive_c/users");
-    std::vector<std::string> names;
-    if (const Linux::FolderListing listing = Linux::ListingOf(users)) {
-        while (const dirent* entry = ::readdir(listing.get()))
-            if (!Linux::IsDotName(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = Linux::Child(users, name);
-    return names;
 }
 
 // The Wine prefix that holds the folder of a program path.
@@ -116,10 +92,7 @@ std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {
     std::vector<std::string> roots;
     const std::optional<std::string> prefix = PrefixOf(startFolder);
     if (!prefix) return roots;
-    for (const std::string& user : UserFolders(*prefix)) {
-        const std::string root = Linux::Child(user, kTerminalDataBelowUser);
-        if (IsFolder(root)) roots.push_back(Linux::ProgramPath(root));
-    }
+    for (const std::string& root : Linux::TerminalDataFoldersIn(*prefix)) roots.push_back(Linux::ProgramPath(root));
     return roots;
 }
 

@@ -1,11 +1,14 @@
 #include "wine_prefix.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "path_map.h"
 
@@ -26,6 +29,22 @@ std::optional<std::string> DriveFolder(const std::string& prefix, char letter) {
     if (!error) return target.string();
     if (drive == 'c' && IsFolder(Child(prefix, "drive_c"))) return Child(prefix, "drive_c");
     return std::nullopt;
+}
+
+// Where Wine keeps a user's roaming application data, below the prefix's drive_c/users/<name>.
+constexpr char kTerminalDataBelowUser[] = "AppData/Roaming/MetaQuotes/Terminal";
+
+// The users' folders of a prefix, by name, so that every run finds the terminals in one order.
+std::vector<std::string> UserFolders(const std::string& prefix) {
+    const std::string users = Child(prefix, "drive_c/users");
+    std::vector<std::string> names;
+    if (const FolderListing listing = ListingOf(users)) {
+        while (const dirent* entry = ::readdir(listing.get()))
+            if (!IsDotName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name = Child(users, name);
+    return names;
 }
 
 }  // namespace
@@ -55,6 +74,15 @@ std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::str
     std::replace(names.begin(), names.end(), '\\', '/');
     names.erase(0, names.find_first_not_of('/'));
     return names.empty() ? *folder : Child(*folder, names);
+}
+
+std::vector<std::string> TerminalDataFoldersIn(const std::string& prefix) {
+    std::vector<std::string> roots;
+    for (const std::string& user : UserFolders(prefix)) {
+        std::string root = Child(user, kTerminalDataBelowUser);
+        if (IsFolder(root)) roots.push_back(std::move(root));
+    }
+    return roots;
 }
 
 }  // namespace Linux

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Linux {
 
@@ -22,5 +23,10 @@ bool HasDriveLetter(std::string_view windowsPath);
 // drive the prefix does not have. The path's names are file system bytes (UTF-8), and their
 // letter case is left to the lookup that follows.
 std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::string_view windowsPath);
+
+// The folders that hold the terminals' data folders in a prefix: AppData/Roaming/MetaQuotes/Terminal
+// of each of its users (drive_c/users/<name>) who has one, by user name, so that every run finds
+// the terminals in one order.
+std::vector<std::string> TerminalDataFoldersIn(const std::string& prefix);
 
 }  // namespace Linux
