@@ -68,10 +68,10 @@ void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFo
 
 // Thrown as a string, since it names the folder.
 std::string InstallationFolderText(const std::string& installation) {
-    return "Приложение находится в каталоге установки терминала МТ4:\n\"" + installation +
-           "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
-           "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\" "
-           "и запустите приложение из него.";
+    return "Приложение находится в каталоге установки терминала МТ4:\n" + installation +
+           "\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+           "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\", "
+           "скопируйте приложение в этот каталог и запустите его оттуда.";
 }
 
 // The data folders whose origin.txt names this installation, in every root the system gives.

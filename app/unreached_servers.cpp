@@ -14,11 +14,11 @@ constexpr std::size_t kLongestPath = MAX_PATH;
 
 // A character that the code page lacks, a name on disk that is not UTF-8, or a separator inside a
 // name reaches the program as '?', and no path through such a name can be opened.
-constexpr std::string_view kUnreadableName = "В имени каталога есть знаки, которые программа не может прочитать.";
-constexpr std::string_view kForbiddenName = "В имени каталога есть знаки, недопустимые в Windows.";
+constexpr std::string_view kUnreadableName = "В имени каталога есть символы, которые приложение не может прочитать.";
+constexpr std::string_view kForbiddenName = "В имени каталога есть символы, недопустимые в Windows.";
 // Windows drops a final dot of a folder's name, and then looks for another folder.
 constexpr std::string_view kNameEndingInDot = "Имя каталога оканчивается точкой: Windows не открывает такие каталоги.";
-constexpr std::string_view kPathTooLong = "Путь к файлу длиннее 260 знаков.";
+constexpr std::string_view kPathTooLong = "Путь к файлу длиннее 260 символов.";
 
 bool IsForbiddenInName(char c) {
     return static_cast<unsigned char>(c) < 0x20 || std::string_view("\"*:<>|/\\").find(c) != std::string_view::npos;

@@ -121,10 +121,10 @@ TEST_F(TerminalFoldersTest, AnInstallationWithoutDataFolderSaysWhereTheListsAre)
 
     EXPECT_TRUE(outcome.folders.empty());
     EXPECT_EQ(outcome.thrown.text,
-              "Приложение находится в каталоге установки терминала МТ4:\n\"" + installation +
-                  "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
-                  "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\" и "
-                  "запустите приложение из него.");
+              "Приложение находится в каталоге установки терминала МТ4:\n" + installation +
+                  "\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+                  "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть каталог данных\", "
+                  "скопируйте приложение в этот каталог и запустите его оттуда.");
 }
 
 // Without %APPDATA% (or a prefix with users) there is no data folder to be found either.

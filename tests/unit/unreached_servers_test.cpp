@@ -19,10 +19,10 @@
 
 namespace {
 
-const std::string kUnreadable = "В имени каталога есть знаки, которые программа не может прочитать.";
-const std::string kForbidden = "В имени каталога есть знаки, недопустимые в Windows.";
+const std::string kUnreadable = "В имени каталога есть символы, которые приложение не может прочитать.";
+const std::string kForbidden = "В имени каталога есть символы, недопустимые в Windows.";
 const std::string kEndsInDot = "Имя каталога оканчивается точкой: Windows не открывает такие каталоги.";
-const std::string kTooLong = "Путь к файлу длиннее 260 знаков.";
+const std::string kTooLong = "Путь к файлу длиннее 260 символов.";
 const std::string kHistory = "Z:\\terminal\\history\\";
 
 struct Case {

@@ -59,10 +59,10 @@ Box UnreachedBox(const std::vector<Unreached>& folders) {
     return {"Quovalinder", text, "warning"};
 }
 
-const char kUnreadableName[] = "В имени каталога есть знаки, которые программа не может прочитать.";
-const char kForbiddenName[] = "В имени каталога есть знаки, недопустимые в Windows.";
+const char kUnreadableName[] = "В имени каталога есть символы, которые приложение не может прочитать.";
+const char kForbiddenName[] = "В имени каталога есть символы, недопустимые в Windows.";
 const char kNameEndingInDot[] = "Имя каталога оканчивается точкой: Windows не открывает такие каталоги.";
-const char kPathTooLong[] = "Путь к файлу длиннее 260 знаков.";
+const char kPathTooLong[] = "Путь к файлу длиннее 260 символов.";
 
 const char kNotInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
 const char kNoServerFolders[] = "Отсутствуют каталоги серверов.";

@@ -203,11 +203,12 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
     const fs::path orphan = tree_.Installation("Orphan MT4");
     const UserRun refused = RunAsUser(orphan, {"plain", tree_.Word(orphan)});
     EXPECT_EQ(refused.boxes,
-              std::vector<Box>{ErrorBox("Приложение находится в каталоге установки терминала МТ4:\n\"" +
+              std::vector<Box>{ErrorBox("Приложение находится в каталоге установки терминала МТ4:\n" +
                                         tree_.Shown(orphan) +
-                                        "\"\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
+                                        "\nФайлы \"symbols.sel\" этого терминала находятся в его каталоге данных.\n"
                                         "Откройте каталог данных в терминале через меню \"Файл\" > \"Открыть "
-                                        "каталог данных\" и запустите приложение из него.")});
+                                        "каталог данных\", скопируйте приложение в этот каталог и запустите "
+                                        "его оттуда.")});
     EXPECT_EQ(refused.status, ExpectedStatus(refused));
     EXPECT_EQ(Differences(Files(), before_), "");
 }
