@@ -113,6 +113,7 @@ FileIdentity IdentityOf(const Utils::FileHdd& file) {
     identity.volume = information.dwVolumeSerialNumber;
     identity.index = Joined(information.nFileIndexHigh, information.nFileIndexLow);
     identity.links = information.nNumberOfLinks;
+    identity.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     identity.size = Joined(information.nFileSizeHigh, information.nFileSizeLow);
     identity.lastWriteTime = Joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
     identity.changeTime = ChangeTimeOf(file);
@@ -244,6 +245,10 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
     const std::string finalPath = FinalPathOf(file);
     if (!EndsInSymbolFileName(ExactFinalPathOf(file))) throw LinkText(file, finalPath);
     const FileIdentity opened = IdentityOf(file);
+    // A mount point leads to another file just as a link does, though its final path is its own
+    // name; a file opened through a link shows its target's attributes, not the link's. Wine 8.0:
+    // a Unix bind mount is not seen, the exe is shown the mounted file as a plain one.
+    if (opened.reparsePoint) throw LinkText(file, finalPath);
     // The path the file was opened by has just led to it; any other must be looked up.
     const std::string shownFinalPath = ShownFinalPath(finalPath);
     if (shownFinalPath != file.Path && !LeadsTo(shownFinalPath, opened)) throw LinkText(file, finalPath);

@@ -12,6 +12,7 @@ struct FileIdentity {
     std::uint32_t volume = 0;  // the volume serial number and the file's index on it
     std::uint64_t index = 0;
     std::uint32_t links = 0;
+    bool reparsePoint = false;  // a mount point, which leads to another file
     std::uint64_t size = 0;
     std::uint64_t lastWriteTime = 0;  // in the system's 100 ns steps
     std::uint64_t changeTime = 0;     // of the data or the file's status; touch cannot set it back
@@ -20,12 +21,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// Right after the open: refuses a symbols.sel that is a link to a file of another name, a file
-// that has other names too (hard links), and a file of 4 GiB or more, whose size the records are
-// counted from cannot hold; notes what the open file is. Throws the refusal or the failed call's
-// text. Called once the size the records are counted from is read. What another program does
-// between the two is read as it then stands (bytes added stay behind the records read; a file
-// cut short fails at its first short read); only what it does later is refused.
+// Right after the open: refuses a symbols.sel that is a link to a file of another name or a
+// mount point, a file that has other names too (hard links), and a file of 4 GiB or more, whose
+// size the records are counted from cannot hold; notes what the open file is. Throws the refusal
+// or the failed call's text. Called once the size the records are counted from is read. What
+// another program does between the two is read as it then stands (bytes added stay behind the
+// records read; a file cut short fails at its first short read); only what it does later is
+// refused.
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file);
 
 // Once the records are read: the identity with the records as they were read.

@@ -1,6 +1,7 @@
 // What is known of an open file, by its handle: its status, and the path it really has. The
 // descriptor knows the file itself, not the name it was opened by, so a file opened through a
 // symbolic link tells its target's path. Wine 8.0: the same.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,21 @@ std::optional<std::string> FinalPathOf(HANDLE handle, DWORD flags) {
     return path;
 }
 
+// A file bind-mounted onto a name (mount --bind) is another file, from anywhere, shown at that
+// name: the root of a mount of its own, which is what a mount point is on Windows, a reparse
+// point. The kernel tells it of the descriptor's own path, so a file opened through a symbolic
+// link is judged as its target, as Windows does. A kernel before 5.8, or a sandbox that refuses
+// the call, tells nothing: the file then counts as no mount point. The layer opens no folders,
+// so every handle is a file's, and a file has no other attribute the program asks for.
+DWORD AttributesOf(HANDLE handle) {
+    const std::optional<Linux::OpenFile> file = Linux::FindFile(handle);
+    struct statx status {};
+    const bool told = file && ::statx(file->descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &status) == 0 &&
+                      (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+    return told && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? FILE_ATTRIBUTE_REPARSE_POINT
+                                                                         : FILE_ATTRIBUTE_NORMAL;
+}
+
 std::int64_t Steps(const timespec& time) {
     const FILETIME fileTime = Linux::FileTimeOf(time);
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(fileTime.dwHighDateTime) << 32) |
@@ -90,8 +106,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
     if (!Linux::StatusOfFile(handle, status)) return FALSE;
     const auto size = static_cast<std::uint64_t>(status.st_size);
     const auto index = static_cast<std::uint64_t>(status.st_ino);
-    // The layer opens no folders, so every handle is a file's.
-    *information = {.dwFileAttributes = FILE_ATTRIBUTE_NORMAL,
+    *information = {.dwFileAttributes = AttributesOf(handle),
                     .ftCreationTime = Linux::FileTimeOf(status.st_ctim),
                     .ftLastAccessTime = Linux::FileTimeOf(status.st_atim),
                     .ftLastWriteTime = Linux::FileTimeOf(status.st_mtim),
@@ -129,6 +144,6 @@ BOOL GetFileInformationByHandleEx(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind,
                                                     .LastAccessTime = {Steps(status.st_atim)},
                                                     .LastWriteTime = {Steps(status.st_mtim)},
                                                     .ChangeTime = {Steps(status.st_ctim)},
-                                                    .FileAttributes = FILE_ATTRIBUTE_NORMAL};
+                                                    .FileAttributes = AttributesOf(handle)};
     return TRUE;
 }

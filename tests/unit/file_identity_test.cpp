@@ -259,6 +259,24 @@ TEST_F(FileIdentityTest, AFileWithOtherNamesIsNotWritten) {
     EXPECT_EQ(tree_.ReadFile("victim.bin"), kFile);
 }
 
+// What the system tells of a mount point: the status of the file mounted there, a reparse point.
+BOOL WINAPI PretendMountPoint(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    if (!Sys::RealCalls().GetFileInformationByHandle(file, information)) return FALSE;
+    information->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
+    return TRUE;
+}
+
+// A file mounted onto symbols.sel may be any file of the user's, though its final path is the
+// symbols.sel path itself: it is refused as a link to that path.
+TEST_F(FileIdentityTest, AMountPointIsALinkToAnotherFile) {
+    tree_.MakeFile("S\\symbols.sel", kFile);
+    Sys::Table().GetFileInformationByHandle = PretendMountPoint;
+    const Testing::Thrown thrown = Sort();
+    EXPECT_EQ(thrown.text, Testing::LinkText(Path(), Path()));
+    EXPECT_FALSE(wrote_);
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel"), kFile);
+}
+
 // ---- Another writer -----------------------------------------------------------------------------
 
 // What another program does to the file once the run has read its last record. Byte changes go

@@ -1,14 +1,17 @@
 // The files that a run's one write must not go to: a symbols.sel that is a link to a file of
-// another name (however alike the name looks), a file with other names too (a hard link), and one
-// that another program changes, replaces or deletes while the run sorts what it read. Links that
-// lead to a symbols.sel, and server folders that are links, are sorted as before.
+// another name (however alike the name looks) or a file mounted onto it, a file with other names
+// too (a hard link), and one that another program changes, replaces or deletes while the run
+// sorts what it read. Links that lead to a symbols.sel, and server folders that are links, are
+// sorted as before.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
 
+#include "config.h"
 #include "expected_texts.h"
+#include "support/linux/bind_mount.h"
 #include "terminal_fixture.h"
 
 namespace EndToEnd {
@@ -131,6 +134,32 @@ TEST_F(LinkTest, AFileWithOtherNamesIsNotWritten) {
     EXPECT_EQ(run.status, ExpectedStatus(run));
     EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(OtherNamesRefusal(Shown(Server("Broker")) + "\\symbols.sel"))});
     EXPECT_EQ(ReadBytes(Scratch() / "copy.bin"), ThreeRecords());
+}
+
+// A text file of the user's bound onto a server's symbols.sel: the path is the file's own name,
+// yet it leads to another file, as a link does. The Linux program sees the mount point and
+// refuses it with the link box; Wine 8.0 shows a Windows program no Unix mount, so the exe takes
+// the text for records and rewrites it.
+TEST_F(LinkTest, AFileMountedOntoSymbolsSelIsALinkToIt) {
+    MakeSymbolFile(Server("A-Server"), ThreeRecords());
+    MakeSymbolFile(Server("B-Server"), ThreeRecords());
+    MakeSymbolFile(Server("C-Server"), ThreeRecords());
+    WriteBytes(Scratch() / "notes.txt", UsersNotes());
+    const Testing::BindMount mount(Scratch() / "notes.txt", Server("B-Server") / "symbols.sel");
+    if (!mount.Refusal().empty()) GTEST_SKIP() << mount.Refusal();
+    const FileSet before = SymbolFilesBelow(History());
+
+    const UserRun run = RunAsUser(Terminal(), {"debug"});
+
+    if (TheConfig().windows) {
+        EXPECT_EQ(run.status, ExpectedStatus(run));
+        EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+        EXPECT_EQ(ReadBytes(Scratch() / "notes.txt"), SortedSymbolFile(UsersNotes()));
+        return;
+    }
+    const std::string mountPoint = Shown(Server("B-Server")) + "\\symbols.sel";
+    ExpectStoppedAtTheSecondServer(run, before, LinkRefusal(mountPoint, FinalPath(Server("B-Server") / "symbols.sel")));
+    EXPECT_EQ(ReadBytes(Scratch() / "notes.txt"), UsersNotes());
 }
 
 // ---- Another program writes the file while the run sorts it -------------------------------------

@@ -1,26 +1,82 @@
-// What the layer tells of an open file: its final path, through a symbolic link too.
+// What the layer tells of an open file: its final path, through a symbolic link too, and whether
+// it is a mount point.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/sys.h"
+#include "support/linux/bind_mount.h"
 #include "support/temp_tree.h"
 
 namespace {
+
+HANDLE OpenForReading(const std::string& path) {
+    return Sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 // Wine does the same, but a Windows program under Wine can make no symbolic link to show it.
 TEST(LinuxFiles, AFileOpenedThroughASymbolicLinkHasItsTargetsFinalPath) {
     const Testing::TempTree tree;
     tree.MakeFile("target.txt", "abc");
     std::filesystem::create_symlink(tree.Native("target.txt"), tree.Native("link.sel"));
-    const HANDLE file = Sys::CreateFileA(tree.Path("link.sel").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenForReading(tree.Path("link.sel"));
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     char path[MAX_PATH] = {};
     const DWORD length = Sys::GetFinalPathNameByHandleA(file, path, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     Sys::CloseHandle(file);
     EXPECT_EQ(std::string(path, length), "\\\\?\\" + tree.Path("target.txt"));
 }
+
+struct MountCase {
+    const char* name;
+    const char* source;  // what is bound onto target, none for no mount
+    const char* target;
+    const char* opened;  // link.sel is a symbolic link to symbols.sel
+    DWORD attributes;
+};
+
+void PrintTo(const MountCase& mountCase, std::ostream* os) { *os << mountCase.name; }
+
+class MountPointTest : public testing::TestWithParam<MountCase> {};
+
+// A mount point is a reparse point, as on Windows, and a file opened through a link shows its
+// target's; a file in a folder that is itself mounted is a plain file of that folder.
+TEST_P(MountPointTest, ShowsInTheAttributes) {
+    const MountCase& mountCase = GetParam();
+    const Testing::TempTree tree;
+    tree.MakeFile("notes.txt", "the user's notes\n");
+    tree.MakeFile("symbols.sel", "");
+    tree.MakeFolder("real");
+    tree.MakeFile("real\\symbols.sel", "");
+    tree.MakeFolder("seen");
+    std::filesystem::create_symlink(tree.Native("symbols.sel"), tree.Native("link.sel"));
+    std::optional<Testing::BindMount> mount;
+    if (*mountCase.source) {
+        mount.emplace(tree.Native(mountCase.source), tree.Native(mountCase.target));
+        if (!mount->Refusal().empty()) GTEST_SKIP() << mount->Refusal();
+    }
+
+    const HANDLE file = OpenForReading(tree.Path(mountCase.opened));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO basic{};
+    const bool told = Sys::GetFileInformationByHandle(file, &information) &&
+                      Sys::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+    Sys::CloseHandle(file);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(information.dwFileAttributes, mountCase.attributes);
+    EXPECT_EQ(basic.FileAttributes, mountCase.attributes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinuxFiles, MountPointTest,
+    testing::Values(MountCase{"APlainFile", "", "", "symbols.sel", FILE_ATTRIBUTE_NORMAL},
+                    MountCase{"AFileBoundOntoIt", "notes.txt", "symbols.sel", "symbols.sel", FILE_ATTRIBUTE_REPARSE_POINT},
+                    MountCase{"ALinkToABoundFile", "notes.txt", "symbols.sel", "link.sel", FILE_ATTRIBUTE_REPARSE_POINT},
+                    MountCase{"AFileInABoundFolder", "real", "seen", "seen\\symbols.sel", FILE_ATTRIBUTE_NORMAL}),
+    [](const testing::TestParamInfo<MountCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
