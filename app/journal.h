@@ -5,8 +5,8 @@
 //
 // The backup holds the record region as read, then a trailer: a magic and version, the record
 // count, the file's size, a checksum of the records as read and one of the same records in order,
-// and a checksum of the trailer itself. A backup without a whole, matching trailer was never
-// finished, and so the file was never written.
+// and a checksum of the trailer itself, each the records' digest of those bytes. A backup without
+// a whole, matching trailer was never finished, and so the file was never written.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,6 @@ struct SortingBackupContent {
     SymbolList records;  // as they were read, in file order
     std::uint64_t sortedChecksum = 0;
 };
-
-// The checksum kept in a backup, of any bytes.
-std::uint64_t BackupChecksum(const void* bytes, std::size_t count);
 
 // The trailer that finishes a backup of count records.
 struct BackupTrailer {
