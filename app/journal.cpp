@@ -155,8 +155,9 @@ std::optional<SortingBackupContent> ReadSortingBackupBytes(std::string_view byte
     return content;
 }
 
-SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records)
-    : fileSize_(fileSize), recordsChecksum_(RecordsDigest(records)) {
+SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records,
+                             std::uint64_t recordsDigest)
+    : fileSize_(fileSize), recordsChecksum_(recordsDigest) {
     if (records.empty()) return;
     RefuseBeyondFileSizeLimit(file.Path, fileSize, records.size());
     // A symbols.sel whose path is within a few bytes of the longest the system takes has none.

@@ -52,8 +52,10 @@ class SortingBackup {
 public:
     // Refuses the file when the system's limit on the size of the files the program writes is
     // below what the backup or the write reaches; then writes the records to a new backup. Throws
-    // the refusal or the failed call's text, with nothing left behind and the file untouched.
-    SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records);
+    // the refusal or the failed call's text, with nothing left behind and the file untouched. The
+    // records' digest is the one the check before the write compares, taken once for both.
+    SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records,
+                  std::uint64_t recordsDigest);
     ~SortingBackup();
     SortingBackup(const SortingBackup&) = delete;
     SortingBackup& operator=(const SortingBackup&) = delete;

@@ -98,7 +98,7 @@ void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& wo
     FitList(ordered, count);
     LoadRecordsTraced(file, working);
     const FileIdentity read = WithRecordsRead(opened, working);
-    SortingBackup backup(file, opened.size, working);
+    SortingBackup backup(file, opened.size, working, read.recordsDigest);
     OrderSymbolRecords(working, ordered);
     StoreRecords(file, read, backup, ordered, true);
 }
@@ -108,7 +108,7 @@ void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& rec
     FitList(records, count);
     LoadRecordsWhole(file, records);
     const FileIdentity read = WithRecordsRead(opened, records);
-    SortingBackup backup(file, opened.size, records);
+    SortingBackup backup(file, opened.size, records, read.recordsDigest);
     SortSymbolRecords(records);
     StoreRecords(file, read, backup, records, false);
 }
