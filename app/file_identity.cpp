@@ -20,8 +20,6 @@ constexpr std::string_view kLongPathPrefix = "\\\\?\\";
 constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
 // The size the records are counted from is a 32-bit number.
 constexpr std::uint64_t kLargestSize = 0xFFFFFFFF;
-// The records stand behind the file's 4-byte header.
-constexpr LONG kRecordsStart = 4;
 
 using WideText = std::basic_string<WCHAR>;
 
@@ -148,7 +146,7 @@ std::string LinkText(const Utils::FileHdd& file, const std::string& finalPath) {
 // The records as the file holds them now, read again from behind the header one digest block
 // per read.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
-    file.SetPointer(kRecordsStart, FILE_BEGIN);
+    file.SetPointer(static_cast<LONG>(kSymbolFileHeaderSize), FILE_BEGIN);
     const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kRecordsDigestBlock));
     // Read into before anything looks at it, so not cleared first.
     const auto piece = std::make_unique_for_overwrite<unsigned char[]>(pieceSize);

@@ -23,7 +23,6 @@ constexpr std::uint32_t kVersion = 1;
 // checksum of those 40 bytes 8.
 constexpr std::size_t kTrailerSize = 48;
 constexpr std::size_t kCheckedTrailerBytes = 40;
-constexpr std::uint32_t kHeaderSize = 4;
 
 // ---- Trailer ------------------------------------------------------------------------------------
 
@@ -101,7 +100,7 @@ std::string WholeFile(const std::string& path) {
 
 SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
     SymbolList records(count);
-    file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+    file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
     file.Read(records.data(), RecordBytes(count));
     return records;
 }
@@ -231,7 +230,7 @@ bool RestoreFromSortingBackup(Utils::FileHdd& file, std::uint64_t fileSize) {
     const bool whole = SameRecords(now, sorted) || SameRecords(now, backup->records);
     if (!whole && !IsPartlyWritten(now, backup->records, sorted)) outdated();
     if (!whole) {
-        file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+        file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
         file.Write(backup->records.data(), RecordBytes(backup->records.size()));
     }
     // What the interrupted run wrote may still be only in memory: the backup goes once it is not.
