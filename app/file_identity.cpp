@@ -1,17 +1,12 @@
 #include "file_identity.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/sys.h"
-#include "platform/threads.h"
+#include "records_digest.h"
 #include "utils/error_text.h"
 #include "utils/paths.h"
 
@@ -25,14 +20,6 @@ constexpr std::string_view kLongPathPrefix = "\\\\?\\";
 constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
 // The size the records are counted from is a 32-bit number.
 constexpr std::uint64_t kLargestSize = 0xFFFFFFFF;
-// The records stand behind the file's 4-byte header.
-constexpr LONG kRecordsStart = 4;
-// The records are digested in blocks of 1 MiB (8 192 whole records), each on its own, and the
-// blocks' digests folded in order: so the records in memory can be digested on several threads,
-// and those read again one block per read.
-constexpr std::size_t kDigestBlock = 1024 * 1024;
-constexpr std::size_t kThreadedFromBlocks = 8;
-constexpr std::size_t kMostThreads = 8;
 
 using WideText = std::basic_string<WCHAR>;
 
@@ -157,86 +144,21 @@ std::string LinkText(const Utils::FileHdd& file, const std::string& finalPath) {
            ShownFinalPath(finalPath) + "\nФайл не отсортирован.";
 }
 
-// The digest of record bytes that are read again, in the way of xxHash64's main loop: four lanes
-// of 8 bytes, each multiplied and rotated on its own so that the processor keeps them all in
-// flight. A record is four whole blocks of 32 bytes.
-class RecordsDigest {
-public:
-    void Add(const void* bytes, std::size_t count) {
-        const auto* at = static_cast<const unsigned char*>(bytes);
-        // In locals, which the bytes read cannot alias, so that the lanes stay in registers.
-        std::array<std::uint64_t, 4> lanes = lanes_;
-        for (std::size_t block = 0; block + kBlock <= count; block += kBlock)
-            for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, at + block + lane * sizeof word, sizeof word);
-                lanes[lane] = std::rotl(lanes[lane] + word * kPrime2, 31) * kPrime1;
-            }
-        lanes_ = lanes;
-        count_ += count;
-    }
-
-    std::uint64_t Value() const {
-        std::uint64_t value = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-                              std::rotl(lanes_[3], 18) + count_;
-        value = (value ^ (value >> 33)) * kPrime2;
-        value = (value ^ (value >> 29)) * kPrime3;
-        return value ^ (value >> 32);
-    }
-
-private:
-    static constexpr std::size_t kBlock = 32;
-    static constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87;
-    static constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4F;
-    static constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9;
-    std::array<std::uint64_t, 4> lanes_ = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    std::uint64_t count_ = 0;
-};
-
-std::uint64_t BlockDigest(const void* bytes, std::size_t count) {
-    RecordsDigest digest;
-    digest.Add(bytes, count);
-    return digest.Value();
-}
-
-constexpr std::uint64_t kFoldStart = 0x27D4EB2F165667C5;
-
-std::uint64_t Folded(std::uint64_t digest, std::uint64_t block) {
-    return std::rotl(digest ^ block, 27) * 0x9E3779B185EBCA87 + 0x85EBCA77C2B2AE63;
-}
-
-std::uint64_t DigestOfRecordsInMemory(const SymbolList& records) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
-    const std::size_t count = records.size() * kSymbolRecordSize;
-    const std::size_t blocks = (count + kDigestBlock - 1) / kDigestBlock;
-    std::vector<std::uint64_t> digests(blocks);
-    const std::size_t threads = blocks < kThreadedFromBlocks ? 1 : Threads::Available(kMostThreads);
-    Threads::ForkJoin(threads, [&](std::size_t thread) {
-        const Threads::Range chunk = Threads::ChunkOf(thread, threads, blocks);
-        for (std::size_t block = chunk.first; block < chunk.last; ++block) {
-            const std::size_t first = block * kDigestBlock;
-            digests[block] = BlockDigest(bytes + first, std::min(kDigestBlock, count - first));
-        }
-    });
-    std::uint64_t digest = kFoldStart;
-    for (const std::uint64_t block : digests) digest = Folded(digest, block);
-    return digest;
-}
-
-// The records as the file holds them now, read again from behind the header.
+// The records as the file holds them now, read again from behind the header one digest block
+// per read.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
-    file.SetPointer(kRecordsStart, FILE_BEGIN);
-    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kDigestBlock));
+    file.SetPointer(static_cast<LONG>(kSymbolFileHeaderSize), FILE_BEGIN);
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kRecordsDigestBlock));
     // Read into before anything looks at it, so not cleared first.
     const auto piece = std::make_unique_for_overwrite<unsigned char[]>(pieceSize);
-    std::uint64_t digest = kFoldStart;
+    RecordsDigestOfPieces digest;
     for (std::uint64_t done = 0; done < recordBytes;) {
         const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(recordBytes - done, pieceSize));
         file.Read(piece.get(), size);
-        digest = Folded(digest, BlockDigest(piece.get(), size));
+        digest.Add(piece.get(), size);
         done += size;
     }
-    return digest;
+    return digest.Value();
 }
 
 }  // namespace
@@ -264,7 +186,7 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
 FileIdentity WithRecordsRead(const FileIdentity& opened, const SymbolList& records) {
     FileIdentity read = opened;
     read.recordBytes = records.size() * kSymbolRecordSize;
-    read.recordsDigest = DigestOfRecordsInMemory(records);
+    read.recordsDigest = RecordsDigest(records);
     return read;
 }
 

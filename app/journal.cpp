@@ -5,6 +5,7 @@
 
 #include "ordering.h"
 #include "platform/sys.h"
+#include "records_digest.h"
 #include "utils/error_text.h"
 #include "utils/paths.h"
 
@@ -22,37 +23,6 @@ constexpr std::uint32_t kVersion = 1;
 // checksum of those 40 bytes 8.
 constexpr std::size_t kTrailerSize = 48;
 constexpr std::size_t kCheckedTrailerBytes = 40;
-constexpr std::uint32_t kHeaderSize = 4;
-
-// ---- Checksum -----------------------------------------------------------------------------------
-
-// Four lanes of 64-bit words multiplied, rotated and mixed, in the way of xxHash: fast enough to
-// cost little beside the write of the same bytes, and any torn or changed piece changes it.
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4F;
-constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9;
-
-std::uint64_t RotateLeft(std::uint64_t value, int by) { return (value << by) | (value >> (64 - by)); }
-
-std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return RotateLeft(lane + word * kPrime2, 31) * kPrime1; }
-
-std::uint64_t WordAt(const unsigned char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-std::uint64_t Avalanche(std::uint64_t hash) {
-    hash ^= hash >> 33;
-    hash *= kPrime2;
-    hash ^= hash >> 29;
-    hash *= kPrime3;
-    return hash ^ (hash >> 32);
-}
-
-std::uint64_t ChecksumOf(const SymbolList& records) {
-    return BackupChecksum(records.data(), records.size() * kSymbolRecordSize);
-}
 
 // ---- Trailer ------------------------------------------------------------------------------------
 
@@ -130,7 +100,7 @@ std::string WholeFile(const std::string& path) {
 
 SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
     SymbolList records(count);
-    file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+    file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
     file.Read(records.data(), RecordBytes(count));
     return records;
 }
@@ -157,19 +127,6 @@ std::string IncompleteBackupPath(const std::string& filePath) { return filePath 
 
 std::string OutdatedBackupPath(const std::string& filePath) { return filePath + std::string(kOutdatedSuffix); }
 
-std::uint64_t BackupChecksum(const void* bytes, std::size_t count) {
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    const unsigned char* const end = at + count;
-    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    for (; end - at >= 32; at += 32)
-        for (std::size_t lane = 0; lane < 4; ++lane) lanes[lane] = Round(lanes[lane], WordAt(at + 8 * lane));
-    std::uint64_t hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
-                         RotateLeft(lanes[3], 18) + count;
-    for (; end - at >= 8; at += 8) hash = RotateLeft(hash ^ Round(0, WordAt(at)), 27) * kPrime1 + kPrime3;
-    for (; at < end; ++at) hash = RotateLeft(hash ^ (*at * kPrime3), 11) * kPrime1;
-    return Avalanche(hash);
-}
-
 std::string TrailerBytes(const BackupTrailer& trailer) {
     std::string bytes(kMagic);
     PutLittle(bytes, kVersion, 4);
@@ -177,7 +134,7 @@ std::string TrailerBytes(const BackupTrailer& trailer) {
     PutLittle(bytes, trailer.fileSize, 8);
     PutLittle(bytes, trailer.recordsChecksum, 8);
     PutLittle(bytes, trailer.sortedChecksum, 8);
-    PutLittle(bytes, BackupChecksum(bytes.data(), bytes.size()), 8);
+    PutLittle(bytes, RecordsDigest(bytes.data(), bytes.size()), 8);
     return bytes;
 }
 
@@ -185,20 +142,21 @@ std::optional<SortingBackupContent> ReadSortingBackupBytes(std::string_view byte
     if (bytes.size() < kTrailerSize) return std::nullopt;
     const std::string_view trailer = bytes.substr(bytes.size() - kTrailerSize);
     if (!trailer.starts_with(kMagic) || LittleAt(trailer, 8, 4) != kVersion ||
-        LittleAt(trailer, kCheckedTrailerBytes, 8) != BackupChecksum(trailer.data(), kCheckedTrailerBytes))
+        LittleAt(trailer, kCheckedTrailerBytes, 8) != RecordsDigest(trailer.data(), kCheckedTrailerBytes))
         return std::nullopt;
     const std::uint64_t count = LittleAt(trailer, 12, 4);
     const std::string_view records = bytes.substr(0, bytes.size() - kTrailerSize);
     if (records.size() != count * kSymbolRecordSize ||
-        BackupChecksum(records.data(), records.size()) != LittleAt(trailer, 24, 8))
+        RecordsDigest(records.data(), records.size()) != LittleAt(trailer, 24, 8))
         return std::nullopt;
     SortingBackupContent content{LittleAt(trailer, 16, 8), SymbolList(count), LittleAt(trailer, 32, 8)};
     std::memcpy(content.records.data(), records.data(), records.size());
     return content;
 }
 
-SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records)
-    : fileSize_(fileSize), recordsChecksum_(ChecksumOf(records)) {
+SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records,
+                             std::uint64_t recordsDigest)
+    : fileSize_(fileSize), recordsChecksum_(recordsDigest) {
     if (records.empty()) return;
     RefuseBeyondFileSizeLimit(file.Path, fileSize, records.size());
     // A symbols.sel whose path is within a few bytes of the longest the system takes has none.
@@ -223,7 +181,7 @@ SortingBackup::~SortingBackup() {
 void SortingBackup::Finish(const SymbolList& ordered) {
     if (!Made()) return;
     const std::string trailer =
-        TrailerBytes({static_cast<std::uint32_t>(ordered.size()), fileSize_, recordsChecksum_, ChecksumOf(ordered)});
+        TrailerBytes({static_cast<std::uint32_t>(ordered.size()), fileSize_, recordsChecksum_, RecordsDigest(ordered)});
     backup_.Write(trailer.data(), static_cast<std::uint32_t>(trailer.size()));
     FlushToDisk(backup_);
     backup_.Close(backup_.Handle);
@@ -256,7 +214,7 @@ bool RestoreFromSortingBackup(Utils::FileHdd& file, std::uint64_t fileSize) {
         sorted = backup->records;
         SortSymbolRecords(sorted);
     }
-    if (!backup || ChecksumOf(sorted) != backup->sortedChecksum)
+    if (!backup || RecordsDigest(sorted) != backup->sortedChecksum)
         KeepBackup(backupPath, IncompleteBackupPath(file.Path),
                    "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, не закончена и не "
                    "применена:",
@@ -272,7 +230,7 @@ bool RestoreFromSortingBackup(Utils::FileHdd& file, std::uint64_t fileSize) {
     const bool whole = SameRecords(now, sorted) || SameRecords(now, backup->records);
     if (!whole && !IsPartlyWritten(now, backup->records, sorted)) outdated();
     if (!whole) {
-        file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+        file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
         file.Write(backup->records.data(), RecordBytes(backup->records.size()));
     }
     // What the interrupted run wrote may still be only in memory: the backup goes once it is not.

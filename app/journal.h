@@ -5,8 +5,8 @@
 //
 // The backup holds the record region as read, then a trailer: a magic and version, the record
 // count, the file's size, a checksum of the records as read and one of the same records in order,
-// and a checksum of the trailer itself. A backup without a whole, matching trailer was never
-// finished, and so the file was never written.
+// and a checksum of the trailer itself, each the records' digest of those bytes. A backup without
+// a whole, matching trailer was never finished, and so the file was never written.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,6 @@ struct SortingBackupContent {
     std::uint64_t sortedChecksum = 0;
 };
 
-// The checksum kept in a backup, of any bytes.
-std::uint64_t BackupChecksum(const void* bytes, std::size_t count);
-
 // The trailer that finishes a backup of count records.
 struct BackupTrailer {
     std::uint32_t count = 0;
@@ -55,8 +52,10 @@ class SortingBackup {
 public:
     // Refuses the file when the system's limit on the size of the files the program writes is
     // below what the backup or the write reaches; then writes the records to a new backup. Throws
-    // the refusal or the failed call's text, with nothing left behind and the file untouched.
-    SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records);
+    // the refusal or the failed call's text, with nothing left behind and the file untouched. The
+    // records' digest is the one the check before the write compares, taken once for both.
+    SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records,
+                  std::uint64_t recordsDigest);
     ~SortingBackup();
     SortingBackup(const SortingBackup&) = delete;
     SortingBackup& operator=(const SortingBackup&) = delete;

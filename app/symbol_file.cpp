@@ -10,17 +10,15 @@
 
 namespace {
 
-constexpr std::uint32_t kHeaderSize = 4;
-
 // A file too short for its header holds no records: without this guard the count would wrap to
 // 33554431 and the run would die asking for 4 GiB instead of leaving the file as it is.
 std::uint32_t RecordCount(std::uint32_t fileSize) {
-    if (fileSize < kHeaderSize) return 0;
-    return (fileSize - kHeaderSize) / static_cast<std::uint32_t>(kSymbolRecordSize);
+    if (fileSize < kSymbolFileHeaderSize) return 0;
+    return (fileSize - kSymbolFileHeaderSize) / static_cast<std::uint32_t>(kSymbolRecordSize);
 }
 
 void PositionBehindHeader(Utils::FileHdd& file) {
-    file.SetPointer(static_cast<std::int32_t>(kHeaderSize), FILE_BEGIN);
+    file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
 }
 
 // Others may read the file while the run holds it, but nobody may write it: a second run, or any
@@ -98,7 +96,7 @@ void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& wo
     FitList(ordered, count);
     LoadRecordsTraced(file, working);
     const FileIdentity read = WithRecordsRead(opened, working);
-    SortingBackup backup(file, opened.size, working);
+    SortingBackup backup(file, opened.size, working, read.recordsDigest);
     OrderSymbolRecords(working, ordered);
     StoreRecords(file, read, backup, ordered, true);
 }
@@ -108,7 +106,7 @@ void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& rec
     FitList(records, count);
     LoadRecordsWhole(file, records);
     const FileIdentity read = WithRecordsRead(opened, records);
-    SortingBackup backup(file, opened.size, records);
+    SortingBackup backup(file, opened.size, records, read.recordsDigest);
     SortSymbolRecords(records);
     StoreRecords(file, read, backup, records, false);
 }

@@ -1,4 +1,5 @@
-// One instrument record of symbols.sel and the lists that hold a file's records.
+// One instrument record of symbols.sel, where the records stand in the file, and the lists that
+// hold a file's records.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include "platform/sys.h"
 
 constexpr std::size_t kSymbolRecordSize = 128;
+// A symbols.sel holds a header of this size, then its records, then any bytes too few for one.
+constexpr std::uint32_t kSymbolFileHeaderSize = 4;
 
 // 128 bytes; from offset 0 the instrument name, NUL-terminated. Every copy moves all 128 bytes.
 struct SymbolRecord {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/records_digest.h"
 #include "app/symbol_file.h"
 #include "platform/fault.h"
 #include "platform/sys.h"
@@ -30,15 +31,11 @@ const SymbolList kSorted = {kRecords[5], kRecords[3], kRecords[2], kRecords[1], 
 const std::string kOriginal = SymbolFileBytes(kRecords, "tail");
 const std::string kSortedFile = SymbolFileBytes(kSorted, "tail");
 
-std::uint64_t ChecksumOf(const SymbolList& records) {
-    return BackupChecksum(records.data(), records.size() * kSymbolRecordSize);
-}
-
 // A backup as a run leaves it once it has finished it, before or during the file's write.
 std::string FinishedBackup(const SymbolList& records = kRecords, const SymbolList& sorted = kSorted,
                            std::uint64_t fileSize = kOriginal.size()) {
     return Testing::RecordBytes(records) + TrailerBytes({static_cast<std::uint32_t>(records.size()), fileSize,
-                                                         ChecksumOf(records), ChecksumOf(sorted)});
+                                                         RecordsDigest(records), RecordsDigest(sorted)});
 }
 
 // ---- The format ---------------------------------------------------------------------------------
@@ -48,7 +45,7 @@ TEST(SortingBackupFormat, AFinishedBackupTellsTheRecordsTheSizeAndTheSortedCheck
     ASSERT_TRUE(read);
     EXPECT_EQ(read->fileSize, kOriginal.size());
     EXPECT_EQ(Testing::RecordBytes(read->records), Testing::RecordBytes(kRecords));
-    EXPECT_EQ(read->sortedChecksum, ChecksumOf(kSorted));
+    EXPECT_EQ(read->sortedChecksum, RecordsDigest(kSorted));
 }
 
 // Cut at any length, or with any one byte changed, it is not a finished backup.
@@ -62,13 +59,6 @@ TEST(SortingBackupFormat, ABackupCutShortOrTornAnywhereIsNotFinished) {
         EXPECT_FALSE(ReadSortingBackupBytes(torn)) << "byte " << at << " changed";
     }
     EXPECT_FALSE(ReadSortingBackupBytes(backup + "x")) << "a byte more";
-}
-
-TEST(SortingBackupFormat, TheChecksumTellsOrderAndEveryByte) {
-    EXPECT_NE(ChecksumOf(kRecords), ChecksumOf(kSorted));
-    const std::string bytes = Testing::RecordBytes(kRecords);
-    for (const std::size_t length : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 767u})
-        EXPECT_NE(BackupChecksum(bytes.data(), length), BackupChecksum(bytes.data(), length + 1)) << length;
 }
 
 // ---- Runs that find a backup --------------------------------------------------------------------

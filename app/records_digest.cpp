@@ -1,0 +1,89 @@
+#include "records_digest.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "platform/threads.h"
+
+namespace {
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4F;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9;
+constexpr std::uint64_t kFoldStart = 0x27D4EB2F165667C5;
+// A stripe is four lanes of 8 bytes; a record is four whole stripes.
+constexpr std::size_t kStripe = 32;
+// Fewer blocks are hashed faster on one thread than threads are started.
+constexpr std::size_t kThreadedFromBlocks = 8;
+constexpr std::size_t kMostThreads = 8;
+
+std::uint64_t WordAt(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint64_t Round(std::uint64_t lane, std::uint64_t word) { return std::rotl(lane + word * kPrime2, 31) * kPrime1; }
+
+std::uint64_t Avalanche(std::uint64_t hash) {
+    hash = (hash ^ (hash >> 33)) * kPrime2;
+    hash = (hash ^ (hash >> 29)) * kPrime3;
+    return hash ^ (hash >> 32);
+}
+
+// Each lane multiplied and rotated on its own, so that the processor keeps them all in flight.
+std::uint64_t BlockHash(const unsigned char* at, std::size_t count) {
+    const unsigned char* const end = at + count;
+    // In locals, which the bytes cannot alias, so that the lanes stay in registers.
+    std::array<std::uint64_t, 4> lanes = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    for (; static_cast<std::size_t>(end - at) >= kStripe; at += kStripe)
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = Round(lanes[lane], WordAt(at + 8 * lane));
+    std::uint64_t hash =
+        std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18) + count;
+    for (; end - at >= 8; at += 8) hash = std::rotl(hash ^ Round(0, WordAt(at)), 27) * kPrime1 + kPrime3;
+    for (; at < end; ++at) hash = std::rotl(hash ^ (*at * kPrime3), 11) * kPrime1;
+    return Avalanche(hash);
+}
+
+std::uint64_t Folded(std::uint64_t digest, std::uint64_t block) {
+    return std::rotl(digest ^ block, 27) * kPrime1 + 0x85EBCA77C2B2AE63;
+}
+
+std::size_t BlocksOf(std::size_t count) { return (count + kRecordsDigestBlock - 1) / kRecordsDigestBlock; }
+
+std::uint64_t HashOfBlock(const unsigned char* bytes, std::size_t count, std::size_t block) {
+    const std::size_t first = block * kRecordsDigestBlock;
+    return BlockHash(bytes + first, std::min(kRecordsDigestBlock, count - first));
+}
+
+}  // namespace
+
+std::uint64_t RecordsDigest(const void* bytes, std::size_t count) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    const std::size_t blocks = BlocksOf(count);
+    std::vector<std::uint64_t> hashes(blocks);
+    const std::size_t threads = blocks < kThreadedFromBlocks ? 1 : Threads::Available(kMostThreads);
+    Threads::ForkJoin(threads, [&](std::size_t thread) {
+        const Threads::Range chunk = Threads::ChunkOf(thread, threads, blocks);
+        for (std::size_t block = chunk.first; block < chunk.last; ++block)
+            hashes[block] = HashOfBlock(at, count, block);
+    });
+    std::uint64_t digest = kFoldStart;
+    for (const std::uint64_t hash : hashes) digest = Folded(digest, hash);
+    return digest;
+}
+
+std::uint64_t RecordsDigest(const SymbolList& records) {
+    return RecordsDigest(records.data(), records.size() * kSymbolRecordSize);
+}
+
+RecordsDigestOfPieces::RecordsDigestOfPieces() : digest_(kFoldStart) {}
+
+void RecordsDigestOfPieces::Add(const void* piece, std::size_t count) {
+    const auto* at = static_cast<const unsigned char*>(piece);
+    for (std::size_t block = 0; block < BlocksOf(count); ++block)
+        digest_ = Folded(digest_, HashOfBlock(at, count, block));
+}

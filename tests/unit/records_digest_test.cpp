@@ -1,0 +1,82 @@
+// The digest of record bytes that the sorting backup keeps and the check before the write compares:
+// it tells every byte and every order, and it is the same whether the bytes are hashed in memory
+// (on several threads when they are many) or arrive in pieces as they are read again from a file.
+#include "app/records_digest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "support/symbol_records.h"
+
+namespace {
+
+const SymbolList kRecords = Testing::MakeRecords({"XAUUSD", "GBPUSD", "EURUSD", "AUDCAD", "USDJPY", "#AAPL"});
+const SymbolList kSorted = {kRecords[5], kRecords[3], kRecords[2], kRecords[1], kRecords[4], kRecords[0]};
+
+// Bytes that differ from block to block and within each, as records of different names do.
+std::string Bytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::uint64_t state = 0x2545F4914F6CDD1D;
+    for (char& byte : bytes) {
+        state = state * 6364136223846793005 + 1442695040888963407;
+        byte = static_cast<char>(state >> 56);
+    }
+    return bytes;
+}
+
+std::uint64_t DigestInPieces(const std::string& bytes, std::size_t pieceSize) {
+    RecordsDigestOfPieces digest;
+    for (std::size_t done = 0; done < bytes.size(); done += pieceSize)
+        digest.Add(bytes.data() + done, std::min(pieceSize, bytes.size() - done));
+    return digest.Value();
+}
+
+TEST(RecordsDigest, TellsOrderAndEveryLength) {
+    EXPECT_NE(RecordsDigest(kRecords), RecordsDigest(kSorted));
+    const std::string bytes = Testing::RecordBytes(kRecords);
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 767u})
+        EXPECT_NE(RecordsDigest(bytes.data(), length), RecordsDigest(bytes.data(), length + 1)) << length;
+}
+
+// Nine blocks and a bit are hashed on several threads; a changed byte anywhere, at a block's
+// edges too, and two whole blocks swapped, change the digest.
+TEST(RecordsDigest, TellsEveryByteAndTheOrderOfTheBlocks) {
+    const std::string bytes = Bytes(9 * kRecordsDigestBlock + 40);
+    const std::uint64_t digest = RecordsDigest(bytes.data(), bytes.size());
+    for (const std::size_t at : {std::size_t{0}, kRecordsDigestBlock - 1, kRecordsDigestBlock,
+                                 5 * kRecordsDigestBlock + 77, 9 * kRecordsDigestBlock, bytes.size() - 1}) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x01);
+        EXPECT_NE(RecordsDigest(changed.data(), changed.size()), digest) << "byte " << at;
+    }
+    std::string swapped = bytes;
+    std::swap_ranges(swapped.begin(), swapped.begin() + kRecordsDigestBlock, swapped.begin() + 3 * kRecordsDigestBlock);
+    EXPECT_NE(RecordsDigest(swapped.data(), swapped.size()), digest);
+}
+
+TEST(RecordsDigest, InPiecesOfWholeBlocksAsInOnePiece) {
+    const struct {
+        const char* what;
+        std::size_t bytes;
+    } cases[] = {
+        {"nothing", 0},
+        {"a trailer's 40 bytes", 40},
+        {"one record", 128},
+        {"one whole block", kRecordsDigestBlock},
+        {"a block and a record", kRecordsDigestBlock + 128},
+        {"nine blocks and a bit, on several threads", 9 * kRecordsDigestBlock + 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Bytes(c.bytes);
+        const std::uint64_t inMemory = RecordsDigest(bytes.data(), bytes.size());
+        EXPECT_EQ(DigestInPieces(bytes, kRecordsDigestBlock), inMemory);
+        EXPECT_EQ(DigestInPieces(bytes, 2 * kRecordsDigestBlock), inMemory);
+        EXPECT_EQ(DigestInPieces(bytes, std::max<std::size_t>(bytes.size(), 1)), inMemory);
+    }
+}
+
+}  // namespace
