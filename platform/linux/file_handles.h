@@ -17,6 +17,7 @@ struct OpenFile {
     int descriptor;
     bool canRead;
     bool canWrite;
+    bool created;  // the open made the file, so its name is new too
 };
 
 HANDLE AddFile(const OpenFile& file);

@@ -174,7 +174,8 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
         return FailOpenWithErrno(opened.descriptor);
     const bool reopened = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     ::SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return Linux::AddFile({opened.descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0});
+    return Linux::AddFile({opened.descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0,
+                           !opened.existed});
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
