@@ -164,6 +164,8 @@ SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize,
     backup_.Init(SortingBackupPath(file.Path), nullptr, true);
     // Nobody else may change it while it is needed; a backup already there is never written over.
     backup_.ShareMode = 0;
+    // Its bytes are for the disk alone: written through, they need no room in the system's cache.
+    backup_.FlagsAndAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
     backup_.Handle = backup_.PrimeCreate(backup_.Path, CREATE_NEW);
     created_ = backup_.Handle != nullptr;
     try {

@@ -1,19 +1,28 @@
 // The floors of a rewrite of symbols.sel in place: open the file, read its records behind the
 // header, write them all back in one call, and order nothing. "whole" reads all records with one
 // read, the least input and output a rewrite can do; "by-record" reads them one read at a time,
-// as trace mode does. C library only, so that its start is the least a program's start can be.
+// as trace mode does. "durable" is the least a rewrite that survives a power cut at any moment
+// can do: one read; the records written to a new file beside it, which with its name is flushed
+// to the disk; the write in place and its flush; the new file removed. It makes the calls a
+// rollback journal needs, in the cheapest way the file system takes (the new file's whole blocks
+// written past the page cache where it allows that), and checks nothing. C library only, so that
+// its start is the least a program's start can be.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr off_t kHeaderSize = 4;
 constexpr std::size_t kRecordSize = 128;
+// The alignment of memory, offset and length that every disk's direct writes take.
+constexpr std::size_t kDirectBlock = 4096;
 
 [[noreturn]] void Fail(const char* what) {
     std::perror(what);
@@ -35,29 +44,70 @@ void ReadExactly(int file, char* into, std::size_t bytes) {
     if (::read(file, into, bytes) != static_cast<ssize_t>(bytes)) Fail("read");
 }
 
+void WriteExactly(int file, const char* from, std::size_t bytes) {
+    if (::write(file, from, bytes) != static_cast<ssize_t>(bytes)) Fail("write");
+}
+
+// The whole blocks go past the page cache where the file system allows it, the rest through it.
+void WriteBesideDirectly(int file, const char* records, std::size_t total) {
+    const std::size_t direct = total / kDirectBlock * kDirectBlock;
+    const int flags = ::fcntl(file, F_GETFL);
+    if (direct > 0 && ::fcntl(file, F_SETFL, flags | O_DIRECT) == 0) {
+        const ssize_t written = ::write(file, records, direct);
+        if (written < 0 && errno != EINVAL) Fail("write");
+        if (::fcntl(file, F_SETFL, flags) != 0) Fail("fcntl");
+        if (written == static_cast<ssize_t>(direct)) return WriteExactly(file, records + direct, total - direct);
+        if (written > 0) Fail("write");
+    }
+    WriteExactly(file, records, total);
+}
+
+void FlushFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) Fail(folderPath.c_str());
+}
+
+void WriteDurableCopy(const std::string& path, const char* records, std::size_t total) {
+    const int copy = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (copy < 0) Fail(path.c_str());
+    WriteBesideDirectly(copy, records, total);
+    if (::fdatasync(copy) != 0) Fail("fdatasync");
+    if (::close(copy) != 0) Fail("close");
+    FlushFolderOf(path);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const bool whole = argc == 3 && std::strcmp(argv[1], "whole") == 0;
-    if (argc != 3 || (!whole && std::strcmp(argv[1], "by-record") != 0)) {
-        std::fprintf(stderr, "usage: %s whole|by-record SYMBOLS.SEL\n", argv[0]);
+    const char* const mode = argc == 3 ? argv[1] : "";
+    const bool byRecord = std::strcmp(mode, "by-record") == 0;
+    const bool durable = std::strcmp(mode, "durable") == 0;
+    if (!byRecord && !durable && std::strcmp(mode, "whole") != 0) {
+        std::fprintf(stderr, "usage: %s whole|by-record|durable SYMBOLS.SEL\n", argv[0]);
         return 2;
     }
     const int file = ::open(argv[2], O_RDWR | O_CLOEXEC);
     if (file < 0) Fail(argv[2]);
     const std::size_t count = RecordCount(file);
     const std::size_t total = count * kRecordSize;
-    // Left uninitialised: the reads fill every byte. One byte more, so that no records is no failure.
-    char* const records = static_cast<char*>(std::malloc(total + 1));
-    if (!records) Fail("malloc");
+    // Left uninitialised: the reads fill every byte. One block more, so that no records is no
+    // failure; aligned for the direct writes.
+    char* const records = static_cast<char*>(std::aligned_alloc(kDirectBlock, (total / kDirectBlock + 1) * kDirectBlock));
+    if (!records) Fail("aligned_alloc");
     SeekBehindHeader(file);
-    if (whole)
-        ReadExactly(file, records, total);
-    else
+    if (byRecord)
         for (std::size_t i = 0; i < count; ++i) ReadExactly(file, records + i * kRecordSize, kRecordSize);
+    else
+        ReadExactly(file, records, total);
+    const std::string copyPath = std::string(argv[2]) + ".floor-copy";
+    if (durable) WriteDurableCopy(copyPath, records, total);
     SeekBehindHeader(file);
-    if (::write(file, records, total) != static_cast<ssize_t>(total)) Fail("write");
+    WriteExactly(file, records, total);
+    if (durable && ::fdatasync(file) != 0) Fail("fdatasync");
     if (::close(file) != 0) Fail("close");
+    if (durable && ::unlink(copyPath.c_str()) != 0) Fail(copyPath.c_str());
     std::free(records);
     return 0;
 }

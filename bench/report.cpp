@@ -13,7 +13,7 @@ constexpr double kMemorySlackBytes = 8 * kMiB;
 constexpr double kMemoryFileRatio = 1.25;
 
 // Small files are their process's start and a little input and output; large ones have more
-// records to order than a copy has to move.
+// records to order than a copy has to move. The same limits hold against either floor.
 double FloorRatioLimit(std::uint32_t records) { return records <= 1'000 ? 1.5 : 2.0; }
 
 std::string Printed(const char* format, double value) {
@@ -58,6 +58,7 @@ std::string PlainVerdict(const PlainRow& row) {
     std::string missed;
     const double floorLimit = FloorRatioLimit(row.records);
     if (program > floorLimit * row.floor.Median()) missed += " >" + Printed("%.1f", floorLimit) + "x(a)";
+    if (program > floorLimit * row.durableFloor.Median()) missed += " >" + Printed("%.1f", floorLimit) + "x(d)";
     if (program >= row.python.Median()) missed += " not faster than (c)";
     if (PeakBytes(row.program) > MemoryLimit(row)) missed += " memory";
     return missed.empty() ? "met" : "MISSED:" + missed;
@@ -70,9 +71,11 @@ std::string TraceVerdict(const TraceRow& row) {
 }  // namespace
 
 bool PrintPlainTable(std::ostream& out, const std::vector<PlainRow>& rows) {
-    Cells(out, {"records", "file", "Quovalinder", "(a) floor", "vs (a)", "(a') by record", "vs (a')", "(b) cp",
-                "vs (b)", "(c) Python", "vs (c)", "peak memory", "limit", "targets"});
-    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--"});
+    Cells(out, {"records", "file", "Quovalinder", "(a) floor", "vs (a)", "(a') by record", "vs (a')",
+                "(d) durable floor", "vs (d)", "(b) cp", "vs (b)", "(c) Python", "vs (c)", "peak memory", "limit",
+                "targets"});
+    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:", "--:",
+                "--"});
     bool allMet = true;
     for (const PlainRow& row : rows) {
         const double program = row.program.Median();
@@ -80,7 +83,8 @@ bool PrintPlainTable(std::ostream& out, const std::vector<PlainRow>& rows) {
         allMet = allMet && verdict == "met";
         Cells(out, {Count(row.records), Bytes(row.fileBytes), Milliseconds(program), Milliseconds(row.floor.Median()),
                     Ratio(program / row.floor.Median()), Milliseconds(row.floorByRecord.Median()),
-                    Ratio(program / row.floorByRecord.Median()), Milliseconds(row.copy.Median()),
+                    Ratio(program / row.floorByRecord.Median()), Milliseconds(row.durableFloor.Median()),
+                    Ratio(program / row.durableFloor.Median()), Milliseconds(row.copy.Median()),
                     Ratio(program / row.copy.Median()), Milliseconds(row.python.Median()),
                     Ratio(program / row.python.Median()), MiB(PeakBytes(row.program)), MiB(MemoryLimit(row)),
                     verdict});

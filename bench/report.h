@@ -11,13 +11,15 @@
 namespace Bench {
 
 // A plain run against (a) the floor of its input and output, one read and one write, (a') the
-// same with one read per record, (b) copying the file and (c) a Python sort of the same records.
+// same with one read per record, (d) the floor of a rewrite that survives a power cut, (b) copying
+// the file and (c) a Python sort of the same records.
 struct PlainRow {
     std::uint32_t records = 0;
     std::uint64_t fileBytes = 0;
     Timings program;
     Timings floor;
     Timings floorByRecord;
+    Timings durableFloor;
     Timings copy;
     Timings python;
 };

@@ -97,15 +97,16 @@ PlainRow MeasurePlain(const Options& options, std::uint32_t records) {
         {"quovalinder", {options.program, "run", terminal.Folder()}, {}, restore},
         {"floor", {options.floor, "whole", terminal.SymbolFile()}, {}, restore},
         {"floor by record", {options.floor, "by-record", terminal.SymbolFile()}, {}, restore},
+        {"durable floor", {options.floor, "durable", terminal.SymbolFile()}, {}, restore},
         {"cp", {"cp", terminal.SymbolFile(), copyTarget}, {}, [&] { RemoveIfPresent(copyTarget); }},
         {"python", {options.python, options.pythonSorter, terminal.SymbolFile()}, {}, restore},
     };
-    CheckSortsAlike(candidates[0], candidates[4], terminal, root);
-    for (std::size_t baseline = 1; baseline <= 3; ++baseline) PrepareAndRun(candidates[baseline]);
+    CheckSortsAlike(candidates[0], candidates[5], terminal, root);
+    for (std::size_t baseline = 1; baseline <= 4; ++baseline) PrepareAndRun(candidates[baseline]);
     const std::vector<Timings> timings = MeasureInRounds(candidates, options.repeats);
     const std::uint64_t fileBytes = FileSize(terminal.SymbolFile());
     std::filesystem::remove_all(root);
-    return {records, fileBytes, timings[0], timings[1], timings[2], timings[3], timings[4]};
+    return {records, fileBytes, timings[0], timings[1], timings[2], timings[3], timings[4], timings[5]};
 }
 
 // The line writer replays the bytes of a first trace run, so both write exactly the same.

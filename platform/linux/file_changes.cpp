@@ -42,7 +42,10 @@ BOOL FlushFileBuffers(HANDLE handle) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (::fsync(file->descriptor) != 0 || !FlushFolderOf(file->descriptor)) {
+    // The file's data and what reading it back needs (its size, where its blocks are); its times
+    // are of no use to a reader after a power cut and reach the disk in their own time. Only a name
+    // this handle made is new in its folder.
+    if (::fdatasync(file->descriptor) != 0 || (file->created && !FlushFolderOf(file->descriptor))) {
         Linux::SetLastErrorFromErrno();
         return FALSE;
     }

@@ -17,6 +17,8 @@ struct OpenFile {
     int descriptor;
     bool canRead;
     bool canWrite;
+    bool created;       // the open made the file, so its name is new too
+    bool writeThrough;  // FILE_FLAG_WRITE_THROUGH: every write reaches the disk before it returns
 };
 
 HANDLE AddFile(const OpenFile& file);

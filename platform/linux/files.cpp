@@ -16,6 +16,7 @@
 #include "processes.h"
 #include "share_modes.h"
 #include "win32_api.h"
+#include "write_through.h"
 
 namespace {
 
@@ -30,12 +31,12 @@ int AccessFlags(DWORD desiredAccess) {
 // The descriptor is opened for reading and writing whenever the file allows both, whatever the
 // handle may do with it (the handle table holds that), because only such a descriptor can take
 // every lock by which share modes are kept. A file that allows less is opened for what was asked.
-int OpenDescriptor(const std::string& path, DWORD desiredAccess, int creation) {
+int OpenDescriptor(const std::string& path, DWORD desiredAccess, int flags) {
     constexpr mode_t newFileMode = 0666;
-    const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC | creation, newFileMode);
+    const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC | flags, newFileMode);
     const bool allowsLess = opened < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY);
     if (!allowsLess || AccessFlags(desiredAccess) == O_RDWR) return opened;
-    return ::open(path.c_str(), AccessFlags(desiredAccess) | O_CLOEXEC | creation, newFileMode);
+    return ::open(path.c_str(), AccessFlags(desiredAccess) | O_CLOEXEC | flags, newFileMode);
 }
 
 struct Opened {
@@ -43,19 +44,22 @@ struct Opened {
     bool existed = false;
 };
 
+// A write-through handle's writes are each on the disk when they return.
+int SyncFlags(DWORD flagsAndAttributes) { return (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) != 0 ? O_DSYNC : 0; }
+
 // Opens as the disposition asks, without truncating yet: an opener that cannot have the file
 // because another one holds it (sharing violation) must leave its content alone.
-Opened OpenByDisposition(const std::string& path, DWORD desiredAccess, DWORD disposition) {
+Opened OpenByDisposition(const std::string& path, DWORD desiredAccess, DWORD disposition, int syncFlags) {
     switch (disposition) {
     case CREATE_NEW:
-        return {OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL), false};
+        return {OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL | syncFlags), false};
     case OPEN_EXISTING:
     case TRUNCATE_EXISTING:
-        return {OpenDescriptor(path, desiredAccess, 0), true};
+        return {OpenDescriptor(path, desiredAccess, syncFlags), true};
     default: {  // CREATE_ALWAYS, OPEN_ALWAYS: whether the file was there decides the last error.
-        const int created = OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL);
+        const int created = OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL | syncFlags);
         if (created >= 0 || errno != EEXIST) return {created, false};
-        return {OpenDescriptor(path, desiredAccess, 0), true};
+        return {OpenDescriptor(path, desiredAccess, syncFlags), true};
     }
     }
 }
@@ -129,6 +133,10 @@ std::int64_t Distance(LONG distance, const PLONG distanceHigh) {
     return static_cast<std::int64_t>((high << 32) | static_cast<std::uint32_t>(distance));
 }
 
+ssize_t WritePiece(int descriptor, const unsigned char* bytes, std::size_t count) {
+    return ::write(descriptor, bytes, count);
+}
+
 enum class AtZero { Ends, Fails };
 
 // Moves bytes until all are moved or a call fails. A piece of 0 bytes is the end of the file
@@ -153,14 +161,15 @@ BOOL TransferAll(Transfer transfer, DWORD count, LPDWORD moved, AtZero atZero) {
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
-                   DWORD, HANDLE) {
+                   DWORD flagsAndAttributes, HANDLE) {
     if (!IsKnownDisposition(creationDisposition)) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path ? path : "");
     if (!fileSystemPath) return INVALID_HANDLE_VALUE;
-    const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition);
+    const int syncFlags = SyncFlags(flagsAndAttributes);
+    const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition, syncFlags);
     if (opened.descriptor < 0) {
         Linux::SetLastErrorFromErrno(*fileSystemPath);
         return INVALID_HANDLE_VALUE;
@@ -174,7 +183,8 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
         return FailOpenWithErrno(opened.descriptor);
     const bool reopened = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     ::SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return Linux::AddFile({opened.descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0});
+    return Linux::AddFile({opened.descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0,
+                           !opened.existed, syncFlags != 0});
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
@@ -223,7 +233,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
     const std::optional<OpenFile> file = FileAllowing(handle, &OpenFile::canWrite);
     if (!file) return FALSE;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    return TransferAll([&](DWORD done, DWORD left) { return ::write(file->descriptor, bytes + done, left); },
+    const auto writePiece = file->writeThrough ? Linux::WriteThroughPiece : WritePiece;
+    return TransferAll([&](DWORD done, DWORD left) { return writePiece(file->descriptor, bytes + done, left); },
                        toWrite, written, AtZero::Fails);
 }
 

@@ -1,11 +1,16 @@
-// Flushing a file to the disk, removing a file and renaming one, as the sorting backup uses them.
+// Writing a file through to the disk and flushing it, removing a file and renaming one, as the
+// sorting backup uses them.
 // These run in both builds, so the Windows build checks them against Wine's real semantics and
 // the Linux layer must agree with it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/sys.h"
 #include "support/temp_tree.h"
@@ -85,5 +90,69 @@ TEST_F(FileChangesTest, RenamingReplacesAFileOnlyWhenAskedTo) {
     EXPECT_EQ(Called([&] { return Sys::MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING); }),
               (Result{FALSE, ERROR_FILE_NOT_FOUND}));
 }
+
+// A write-through handle's writes, with the block boundaries of memory and file (4096 bytes) that
+// decide how the Linux layer writes them: each case writes its pieces one after the other, from
+// where an earlier content of the file ends or from its start.
+struct WriteThroughCase {
+    const char* name;
+    std::size_t before;  // bytes of the file, read once so that they are in the system's cache
+    bool fromStart;      // the pieces go over those bytes rather than after them
+    std::size_t memoryOffset;
+    std::vector<std::size_t> pieces;
+};
+
+const std::vector<WriteThroughCase> kWriteThroughCases = {
+    {"whole blocks and a tail, then a trailer", 0, false, 0, {3 * 4096 + 1000, 48}},
+    {"whole blocks only", 0, false, 0, {2 * 4096}},
+    {"memory off a block boundary", 0, false, 1, {2 * 4096 + 7}},
+    {"after a piece off a block boundary", 4, false, 0, {2 * 4096, 4096}},
+    {"over bytes in the cache", 5 * 4096, true, 0, {3 * 4096 + 10}},
+    {"less than a block", 0, false, 0, {100}},
+};
+
+class WriteThroughTest : public FileChangesTest, public testing::WithParamInterface<WriteThroughCase> {};
+
+TEST_P(WriteThroughTest, TheFileHoldsWhatWasWritten) {
+    const WriteThroughCase& given = GetParam();
+    const std::string earlier(given.before, 'e');
+    tree_.MakeFile("file.bin", earlier);
+    EXPECT_EQ(tree_.ReadFile("file.bin"), earlier);
+    const HANDLE file = Sys::CreateFileA(tree_.Path("file.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    if (!given.fromStart) {
+        ASSERT_EQ(Sys::SetFilePointer(file, 0, nullptr, FILE_END), given.before);
+    }
+    constexpr std::size_t kBlock = 4096;
+    constexpr std::size_t kRoom = 8 * kBlock;
+    std::vector<char> memory(kRoom + kBlock);
+    void* start = memory.data();
+    std::size_t room = memory.size();
+    char* const aligned = static_cast<char*>(std::align(kBlock, kRoom, start, room));
+    ASSERT_NE(aligned, nullptr);
+    std::string expected = given.fromStart ? std::string() : earlier;
+    for (std::size_t index = 0; const std::size_t piece : given.pieces) {
+        char* const bytes = aligned + given.memoryOffset;
+        for (std::size_t at = 0; at < piece; ++at) bytes[at] = static_cast<char>('a' + (index + at) % 26);
+        DWORD written = 0;
+        EXPECT_TRUE(Sys::WriteFile(file, bytes, static_cast<DWORD>(piece), &written, nullptr));
+        EXPECT_EQ(written, piece);
+        expected.append(bytes, piece);
+        ++index;
+    }
+    EXPECT_TRUE(Sys::FlushFileBuffers(file));
+    EXPECT_TRUE(Sys::CloseHandle(file));
+    if (given.fromStart && expected.size() < earlier.size()) expected += earlier.substr(expected.size());
+    EXPECT_EQ(tree_.ReadFile("file.bin"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, WriteThroughTest, testing::ValuesIn(kWriteThroughCases),
+                         [](const testing::TestParamInfo<WriteThroughCase>& tested) {
+                             std::string name = tested.param.name;
+                             for (char& letter : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(letter))) letter = '_';
+                             return name;
+                         });
 
 }  // namespace
