@@ -190,9 +190,8 @@ void SortingBackup::Finish(const SymbolList& ordered) {
 }
 
 void SortingBackup::Remove(const Utils::FileHdd& file) {
-    if (!Made()) return;
     FlushToDisk(file);
-    DeleteBackup(backup_.Path);
+    if (Made()) DeleteBackup(backup_.Path);
 }
 
 // Before the file's write nothing needs the backup; what fails here leaves it to the next run,

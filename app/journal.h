@@ -64,7 +64,8 @@ public:
     void Finish(const SymbolList& ordered);
     // Right before the file's write: the backup is now needed to put the file back.
     void WriteBegins() { writeBegan_ = true; }
-    // Once the write succeeded: flushes the file to the disk, then removes the backup.
+    // Once the write of records succeeded: flushes the file to the disk (a file too deep for a
+    // backup too), then removes the backup.
     void Remove(const Utils::FileHdd& file);
 
 private:

@@ -85,7 +85,8 @@ void StoreRecords(Utils::FileHdd& file, const FileIdentity& read, SortingBackup&
         WriteAgainAfterAFailedWrite(file.Path, ordered, byteCount);
         throw;
     }
-    backup.Remove(file);
+    // A list without records is not written, so there is nothing to flush.
+    if (!ordered.empty()) backup.Remove(file);
     if (trace) Trace::WrittenSize(written);
 }
 

@@ -210,6 +210,7 @@ TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWit
     EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
     // The file's open and the look-up of its path before the write; no third one for a backup.
     EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u) << "a backup was made";
+    EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 1u) << "the sorted file is not flushed to the disk";
     EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sel"), kSortedFile);
 }
 
