@@ -94,13 +94,34 @@ std::uint64_t ChangeTimeOf(const Utils::FileHdd& file) {
     return static_cast<std::uint64_t>(information.ChangeTime.QuadPart);
 }
 
+// Files a filter driver keeps are reparse points too, though each is the file itself: cloud-file
+// placeholders (OneDrive), deduplicated files, files moved out to slower storage. Only a reparse
+// point whose tag is a name surrogate, such as a mount point or a symbolic link, leads to another
+// named file.
+constexpr DWORD kNameSurrogateTagBit = 0x20000000;
+
+DWORD ReparseTagOf(const Utils::FileHdd& file) {
+    FILE_ATTRIBUTE_TAG_INFO information{};
+    Sys::SetLastError(0);
+    if (!Sys::GetFileInformationByHandleEx(file.Handle, FileAttributeTagInfo, &information, sizeof information)) {
+        const DWORD error = Sys::GetLastError();
+        throw CallFailureText("ReparseTagOf", "Не получен вид точки повторного анализа файла:", file.Path, error);
+    }
+    return information.ReparseTag;
+}
+
+// Only a reparse point is asked for its tag: a plain file costs no call.
+bool IsNameSurrogate(const Utils::FileHdd& file, DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (ReparseTagOf(file) & kNameSurrogateTagBit) != 0;
+}
+
 FileIdentity IdentityOf(const Utils::FileHdd& file) {
     const BY_HANDLE_FILE_INFORMATION information = InformationOf(file.Handle, file.Path);
     FileIdentity identity;
     identity.volume = information.dwVolumeSerialNumber;
     identity.index = Joined(information.nFileIndexHigh, information.nFileIndexLow);
     identity.links = information.nNumberOfLinks;
-    identity.reparsePoint = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    identity.nameSurrogate = IsNameSurrogate(file, information.dwFileAttributes);
     identity.size = Joined(information.nFileSizeHigh, information.nFileSizeLow);
     identity.lastWriteTime = Joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
     identity.changeTime = ChangeTimeOf(file);
@@ -170,7 +191,7 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
     // A mount point leads to another file just as a link does, though its final path is its own
     // name; a file opened through a link shows its target's attributes, not the link's. Wine 8.0:
     // a Unix bind mount is not seen, the exe is shown the mounted file as a plain one.
-    if (opened.reparsePoint) throw LinkText(file, finalPath);
+    if (opened.nameSurrogate) throw LinkText(file, finalPath);
     // The path the file was opened by has just led to it; any other must be looked up.
     const std::string shownFinalPath = ShownFinalPath(finalPath);
     if (shownFinalPath != file.Path && !LeadsTo(shownFinalPath, opened)) throw LinkText(file, finalPath);

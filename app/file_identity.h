@@ -12,7 +12,7 @@ struct FileIdentity {
     std::uint32_t volume = 0;  // the volume serial number and the file's index on it
     std::uint64_t index = 0;
     std::uint32_t links = 0;
-    bool reparsePoint = false;  // a mount point, which leads to another file
+    bool nameSurrogate = false;  // a reparse point leading to another file, such as a mount point
     std::uint64_t size = 0;
     std::uint64_t lastWriteTime = 0;  // in the system's 100 ns steps
     std::uint64_t changeTime = 0;     // of the data or the file's status; touch cannot set it back

@@ -99,6 +99,28 @@ std::int64_t Steps(const timespec& time) {
                                      fileTime.dwLowDateTime);
 }
 
+// The change time is the status change time, which every write and every change of the file's
+// times moves to the present.
+BOOL BasicInformationOf(HANDLE handle, FILE_BASIC_INFO& information) {
+    struct stat status {};
+    if (!Linux::StatusOfFile(handle, status)) return FALSE;
+    information = {.CreationTime = {Steps(status.st_ctim)},
+                   .LastAccessTime = {Steps(status.st_atim)},
+                   .LastWriteTime = {Steps(status.st_mtim)},
+                   .ChangeTime = {Steps(status.st_ctim)},
+                   .FileAttributes = AttributesOf(handle)};
+    return TRUE;
+}
+
+// The only reparse point the layer shows is a mount point.
+BOOL AttributeTagOf(HANDLE handle, FILE_ATTRIBUTE_TAG_INFO& information) {
+    if (!Linux::FileOrInvalidHandle(handle)) return FALSE;
+    const DWORD attributes = AttributesOf(handle);
+    information = {.FileAttributes = attributes,
+                   .ReparseTag = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? IO_REPARSE_TAG_MOUNT_POINT : 0};
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
@@ -131,19 +153,11 @@ DWORD GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD size, DWORD 
     return CopyFinalPath(WidePathOf(*path), buffer, size);
 }
 
-// The change time is the status change time, which every write and every change of the file's
-// times moves to the present.
 BOOL GetFileInformationByHandleEx(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
-    if (kind != FileBasicInfo || size < sizeof(FILE_BASIC_INFO)) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    struct stat status {};
-    if (!Linux::StatusOfFile(handle, status)) return FALSE;
-    *static_cast<FILE_BASIC_INFO*>(information) = {.CreationTime = {Steps(status.st_ctim)},
-                                                    .LastAccessTime = {Steps(status.st_atim)},
-                                                    .LastWriteTime = {Steps(status.st_mtim)},
-                                                    .ChangeTime = {Steps(status.st_ctim)},
-                                                    .FileAttributes = AttributesOf(handle)};
-    return TRUE;
+    if (kind == FileBasicInfo && size >= sizeof(FILE_BASIC_INFO))
+        return BasicInformationOf(handle, *static_cast<FILE_BASIC_INFO*>(information));
+    if (kind == FileAttributeTagInfo && size >= sizeof(FILE_ATTRIBUTE_TAG_INFO))
+        return AttributeTagOf(handle, *static_cast<FILE_ATTRIBUTE_TAG_INFO*>(information));
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }

@@ -53,6 +53,8 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+// The tag of a reparse point that is a mount point (a name surrogate: it leads to another entity).
+constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003;
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
@@ -162,8 +164,8 @@ struct LARGE_INTEGER {
     std::int64_t QuadPart;
 };
 
-// Only the kind the program asks for.
-enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0 };
+// Only the kinds the program asks for.
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileAttributeTagInfo = 9 };
 
 struct FILE_BASIC_INFO {
     LARGE_INTEGER CreationTime;
@@ -171,6 +173,11 @@ struct FILE_BASIC_INFO {
     LARGE_INTEGER LastWriteTime;
     LARGE_INTEGER ChangeTime;  // of the file's data or its status: what touch cannot set back
     DWORD FileAttributes;
+};
+
+struct FILE_ATTRIBUTE_TAG_INFO {
+    DWORD FileAttributes;
+    DWORD ReparseTag;  // of a reparse point; 0 for any other file
 };
 
 // Storage for a critical section; our layer keeps a recursive mutex in it, as Windows

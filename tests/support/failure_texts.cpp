@@ -51,6 +51,11 @@ std::string ChangeTimeText(const std::string& path, DWORD error) {
            Utils::SystemErrorText(error);
 }
 
+std::string ReparseTagText(const std::string& path, DWORD error) {
+    return "\nОшибка в функции \"ReparseTagOf()\".\nНе получен вид точки повторного анализа файла:\n" + path +
+           Utils::SystemErrorText(error);
+}
+
 std::string OtherNamesText(const std::string& path) {
     return "\nУ файла \"symbols.sel\" есть и другие имена (жёсткие ссылки):\n" + path + "\nФайл не отсортирован.";
 }

@@ -39,8 +39,9 @@ std::string LinkText(const std::string& path, const std::string& target);
 // The job refuses a symbols.sel that has other names too (hard links), and one of 4 GiB or more.
 std::string OtherNamesText(const std::string& path);
 std::string TooLargeText(const std::string& path);
-// The job could not learn the change time of the open file.
+// The job could not learn the change time of the open file, or the tag of the reparse point it is.
 std::string ChangeTimeText(const std::string& path, DWORD error);
+std::string ReparseTagText(const std::string& path, DWORD error);
 // The job refuses a symbols.sel that another program changed while it was being sorted.
 std::string ChangedText(const std::string& path);
 // CheckHandle's text for the worker named operation ("Size", "PrimeRead", ...).

@@ -259,22 +259,59 @@ TEST_F(FileIdentityTest, AFileWithOtherNamesIsNotWritten) {
     EXPECT_EQ(tree_.ReadFile("victim.bin"), kFile);
 }
 
-// What the system tells of a mount point: the status of the file mounted there, a reparse point.
-BOOL WINAPI PretendMountPoint(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+// What the system tells of a reparse point: the status of the file there, the attribute, and the
+// tag pretendedTag, or a failure with pretendedTagError when that is set.
+DWORD pretendedTag = 0;
+DWORD pretendedTagError = ERROR_SUCCESS;
+
+BOOL WINAPI PretendReparsePoint(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
     if (!Sys::RealCalls().GetFileInformationByHandle(file, information)) return FALSE;
     information->dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
     return TRUE;
 }
 
+BOOL WINAPI PretendReparseTag(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+    if (kind != FileAttributeTagInfo) return Sys::RealCalls().GetFileInformationByHandleEx(file, kind, information, size);
+    if (pretendedTagError != ERROR_SUCCESS) {
+        Sys::SetLastError(pretendedTagError);
+        return FALSE;
+    }
+    *static_cast<FILE_ATTRIBUTE_TAG_INFO*>(information) = {FILE_ATTRIBUTE_REPARSE_POINT, pretendedTag};
+    return TRUE;
+}
+
+struct ReparseCase {
+    const char* what;
+    DWORD tag;
+    DWORD error;    // of the tag's query, if it fails
+    bool refused;   // and left as it was
+};
+
 // A file mounted onto symbols.sel may be any file of the user's, though its final path is the
-// symbols.sel path itself: it is refused as a link to that path.
-TEST_F(FileIdentityTest, AMountPointIsALinkToAnotherFile) {
-    tree_.MakeFile("S\\symbols.sel", kFile);
-    Sys::Table().GetFileInformationByHandle = PretendMountPoint;
-    const Testing::Thrown thrown = Sort();
-    EXPECT_EQ(thrown.text, Testing::LinkText(Path(), Path()));
-    EXPECT_FALSE(wrote_);
-    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel"), kFile);
+// symbols.sel path itself: it is refused as a link to that path. A file that a filter driver
+// keeps is a reparse point too, and is the file itself: it is sorted.
+TEST_F(FileIdentityTest, AReparsePointIsRefusedOnlyWhenItLeadsToAnotherFile) {
+    Sys::Table().GetFileInformationByHandle = PretendReparsePoint;
+    Sys::Table().GetFileInformationByHandleEx = PretendReparseTag;
+    const ReparseCase cases[] = {
+        {"a mount point", 0xA0000003, ERROR_SUCCESS, true},
+        {"a symbolic link", 0xA000000C, ERROR_SUCCESS, true},
+        {"a cloud-file placeholder", 0x9000001A, ERROR_SUCCESS, false},
+        {"a deduplicated file", 0x80000013, ERROR_SUCCESS, false},
+        {"a tag the system does not give", 0, ERROR_ACCESS_DENIED, true},
+    };
+    for (const ReparseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.MakeFile("S\\symbols.sel", kFile);
+        pretendedTag = c.tag;
+        pretendedTagError = c.error;
+        const Testing::Thrown thrown = Sort();
+        if (c.error != ERROR_SUCCESS) EXPECT_EQ(thrown.text, Testing::ReparseTagText(Path(), c.error));
+        else if (c.refused) EXPECT_EQ(thrown.text, Testing::LinkText(Path(), Path()));
+        else EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
+        EXPECT_EQ(wrote_, !c.refused);
+        EXPECT_EQ(tree_.ReadFile("S\\symbols.sel"), c.refused ? kFile : Testing::SortedFileBytes(kFile));
+    }
 }
 
 // ---- Another writer -----------------------------------------------------------------------------

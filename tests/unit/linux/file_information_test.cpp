@@ -42,8 +42,8 @@ void PrintTo(const MountCase& mountCase, std::ostream* os) { *os << mountCase.na
 
 class MountPointTest : public testing::TestWithParam<MountCase> {};
 
-// A mount point is a reparse point, as on Windows, and a file opened through a link shows its
-// target's; a file in a folder that is itself mounted is a plain file of that folder.
+// A mount point is a reparse point tagged as one, as on Windows, and a file opened through a link
+// shows its target's; a file in a folder that is itself mounted is a plain file of that folder.
 TEST_P(MountPointTest, ShowsInTheAttributes) {
     const MountCase& mountCase = GetParam();
     const Testing::TempTree tree;
@@ -63,12 +63,16 @@ TEST_P(MountPointTest, ShowsInTheAttributes) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     BY_HANDLE_FILE_INFORMATION information{};
     FILE_BASIC_INFO basic{};
+    FILE_ATTRIBUTE_TAG_INFO tag{};
     const bool told = Sys::GetFileInformationByHandle(file, &information) &&
-                      Sys::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic);
+                      Sys::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+                      Sys::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag);
     Sys::CloseHandle(file);
     ASSERT_TRUE(told);
     EXPECT_EQ(information.dwFileAttributes, mountCase.attributes);
     EXPECT_EQ(basic.FileAttributes, mountCase.attributes);
+    EXPECT_EQ(tag.FileAttributes, mountCase.attributes);
+    EXPECT_EQ(tag.ReparseTag, mountCase.attributes == FILE_ATTRIBUTE_REPARSE_POINT ? IO_REPARSE_TAG_MOUNT_POINT : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
