@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "call_failure_text.h"
 #include "platform/sys.h"
 #include "records_digest.h"
-#include "utils/error_text.h"
 #include "utils/paths.h"
 
 namespace {
@@ -22,12 +22,6 @@ constexpr std::string_view kNetworkPathPrefix = "\\\\?\\UNC\\";
 constexpr std::uint64_t kLargestSize = 0xFFFFFFFF;
 
 using WideText = std::basic_string<WCHAR>;
-
-// Built like the file object's texts: the function, what it could not learn of which file, and
-// the system's error.
-std::string CallFailureText(const char* function, const char* what, const std::string& path, DWORD error) {
-    return Utils::FailureText(std::string("Ошибка в функции \"") + function + "()\".", {what, path}, error);
-}
 
 // In the system's long form, \\?\ and the path, as code page text (for the box and a look-up) and
 // as the names really are (for comparing them: code page text may have a letter put for another).

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "call_failure_text.h"
 #include "ordering.h"
 #include "platform/sys.h"
 #include "records_digest.h"
-#include "utils/error_text.h"
 #include "utils/paths.h"
 
 namespace {
@@ -44,8 +44,7 @@ std::uint32_t RecordBytes(std::size_t count) { return static_cast<std::uint32_t>
 // Built like the file object's texts: the function, what it could not do to which file, and the
 // system's error, read right after the failed call.
 [[noreturn]] void ThrowCallFailure(const char* function, const char* what, const std::string& path) {
-    const DWORD error = Sys::GetLastError();
-    throw std::string("\nОшибка в функции \"") + function + "()\".\n" + what + "\n" + path + Utils::SystemErrorText(error);
+    throw CallFailureText(function, what, path, Sys::GetLastError());
 }
 
 [[noreturn]] void ThrowKeptBackup(const std::string& why, const std::string& filePath, const std::string& keptPath) {
