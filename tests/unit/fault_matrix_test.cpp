@@ -7,6 +7,8 @@
 // ordered one, plain mode reads a file at once and orders it in place with keys of its own) and
 // from the program's own texts: the box, the console, every file untouched or completely
 // rewritten, a sorting backup left beside a file only from its write on, and nothing left open.
+// A run may also start with a sorting backup that an earlier run left beside the first server's
+// file: finished, with the file's write cut part of the way, or unfinished.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "app/journal.h"
+#include "app/records_digest.h"
 #include "app/run.h"
 #include "platform/fault.h"
 #include "platform/sys.h"
@@ -98,6 +102,26 @@ std::string BackupFile(const Layout& layout, const std::string& server) {
 
 std::size_t RecordCount(const Server& server) { return Testing::RecordsOf(server.bytes).size(); }
 
+// What an earlier run left beside the first server's file.
+enum class Found : std::uint8_t {
+    Nothing,
+    CutWrite,          // a finished backup, and the file's write cut after 200 bytes of its records
+    UnfinishedBackup,  // the records as read without the trailer: the run ended while writing it
+};
+
+std::string CutWriteBytes(const std::string& bytes) {
+    constexpr std::size_t kWritten = 4 + 200;
+    return Testing::SortedFileBytes(bytes).substr(0, kWritten) + bytes.substr(kWritten);
+}
+
+std::string FoundBackupBytes(const std::string& bytes, Found found) {
+    const SymbolList records = Testing::RecordsOf(bytes);
+    if (found == Found::UnfinishedBackup) return Testing::RecordBytes(records);
+    return Testing::RecordBytes(records) +
+           TrailerBytes({static_cast<std::uint32_t>(records.size()), bytes.size(), RecordsDigest(records),
+                         RecordsDigest(Testing::RecordsOf(Testing::SortedFileBytes(bytes)))});
+}
+
 // ---- Watching the run ---------------------------------------------------------------------------
 
 std::vector<HANDLE> openedFiles;
@@ -145,9 +169,12 @@ struct Outcome {
     std::optional<std::string> errorText;  // the error box; the closing notice when there is none
     std::set<std::string> rewritten;       // the servers whose files are completely rewritten
     std::set<std::string> backedUp;        // the servers whose sorting backup stays for the next run
+    std::set<std::string> putBack;         // the servers whose file the backup found beside it put back
+    std::set<std::string> kept;            // the servers whose unfinished backup is kept as .partial-backup
     std::string console;                   // a failure text the file object also writes to the console
     std::optional<std::string> unreached;  // the box before the closing notice names this folder and why
     bool consoleAfterEnd = false;          // written when the file object goes, after the END step
+    bool consoleMidRun = false;            // written while the run goes on (trace mode writes more after it)
     HANDLE keptOpen = nullptr;             // a file, process or snapshot whose close the system refused
 };
 
@@ -200,16 +227,34 @@ public:
     static constexpr std::size_t kOpensPerServer = 3;
 
     RunPlan(const Testing::TempTree& tree, const Layout& layout, const std::vector<Entry>& listing, bool trace,
-            const InstallationWay& way)
-        : tree_(tree), layout_(layout), trace_(trace), originOpenings_(layout.installation ? 2 : 0) {
+            const InstallationWay& way, Found found, bool heldFilesStay)
+        : tree_(tree),
+          layout_(layout),
+          trace_(trace),
+          originOpenings_(layout.installation ? 2 : 0),
+          found_(found),
+          heldFilesStay_(heldFilesStay) {
         for (const Entry& entry : listing)
             if (IsServerFolder(entry)) servers_.push_back(entry.name);
+        if (found_ != Found::Nothing) foundBackups_ = {servers_[0]};
         if (layout.installation) {
             PlanInstallationDiscovery(listing, way);
         } else {
             PlanDiscovery(listing);
         }
         PlanTerminalCheck();
+        if (found_ == Found::UnfinishedBackup) {
+            PlanServer(0);
+            Add(Fault::Call::CloseHandle, "closing the file whose backup is kept",
+                [this](DWORD error, const auto& opened) {
+                    Outcome outcome = Unfaulted();
+                    outcome.console = ClosingText(0, opened, error);
+                    outcome.consoleAfterEnd = true;
+                    outcome.keptOpen = Opened(0, opened);
+                    return outcome;
+                });
+            return;
+        }
         for (std::size_t index = 0; index < servers_.size(); ++index) PlanServer(index);
         Add(Fault::Call::CloseHandle, "closing the last file as the run ends", [this](DWORD error, const auto& opened) {
             Outcome outcome = Finished(All());
@@ -221,6 +266,13 @@ public:
     }
 
     const std::vector<PlannedCall>& Calls() const { return calls_; }
+    // The outcome of a run that meets no fault: an unfinished backup found stops it with its box.
+    Outcome Unfaulted() const {
+        if (found_ != Found::UnfinishedBackup) return Finished(All());
+        Outcome outcome = Failed(Testing::KeptBackupText(true, Path(0), IncompleteBackupPath(Path(0))));
+        outcome.kept = {servers_[0]};
+        return outcome;
+    }
     std::set<std::string> All() const { return {servers_.begin(), servers_.end()}; }
     static Outcome Finished(std::set<std::string> rewritten) {
         Outcome outcome;
@@ -229,8 +281,29 @@ public:
     }
 
 private:
+    // A backup found beside a file stays there until the run gets through that file, which removes
+    // an applied one and keeps an unfinished one (the run ending there); a file it has put back is as
+    // read from then on, unless rewritten.
     void Add(Fault::Call call, std::string what, std::function<Outcome(DWORD, const std::vector<HANDLE>&)> whenFailed) {
-        calls_.push_back({call, std::move(what), std::move(whenFailed)});
+        calls_.push_back({call, std::move(what),
+                          [this, whenFailed = std::move(whenFailed), found = foundBackups_, putBack = putBack_](
+                              DWORD error, const std::vector<HANDLE>& opened) {
+                              Outcome outcome = whenFailed(error, opened);
+                              outcome.putBack.insert(putBack.begin(), putBack.end());
+                              if (found.empty()) return outcome;
+                              const bool throughTheFile =
+                                  !outcome.kept.empty() ||
+                                  (!outcome.errorText && outcome.rewritten.contains(servers_[0]));
+                              if (!throughTheFile) {
+                                  outcome.backedUp.insert(found.begin(), found.end());
+                              } else if (found_ == Found::UnfinishedBackup) {
+                                  const Outcome kept = Unfaulted();
+                                  outcome.errorText = kept.errorText;
+                                  outcome.kept = kept.kept;
+                                  outcome.rewritten.clear();
+                              }
+                              return outcome;
+                          }});
     }
 
     static Outcome Failed(std::string text, std::set<std::string> rewritten = {}) {
@@ -246,12 +319,16 @@ private:
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
     std::string BackupPath(std::size_t server) const { return tree_.Path(BackupFile(layout_, servers_[server])); }
 
-    enum Open : std::size_t { TheFile, TheBackup, PathLookUp };
+    enum Open : std::size_t { TheFile, TheBackup, PathLookUp, FoundBackup };
 
     // The handle of one of a server's openings among those the run opened: after every opening of
-    // origin.txt, each server's file, its backup, and the look-up of its path.
+    // origin.txt, each server's file, its backup, and the look-up of its path. A backup found beside
+    // the first file is read right after that file's opening.
     HANDLE Opened(std::size_t server, const std::vector<HANDLE>& opened, Open open = TheFile) const {
-        return opened.at(originOpenings_ + server * kOpensPerServer + open);
+        const std::size_t first = originOpenings_ + server * kOpensPerServer;
+        if (open == FoundBackup) return opened.at(first + 1);
+        const bool afterFoundBackup = found_ != Found::Nothing && (server > 0 || open != TheFile);
+        return opened.at(first + open + (afterFoundBackup ? 1 : 0));
     }
     std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error, Open open = TheFile) const {
         return Testing::CloseText(Path(server), Testing::EightHexDigits(Opened(server, opened, open)), error);
@@ -411,8 +488,16 @@ private:
         Add(Fault::Call::GetFileInformationByHandleEx, "noting the change time of " + name + " as opened",
             failedWith(Testing::ChangeTimeText));
         // A backup that cannot be seen is taken for none: the new one is made only where none is.
+        const bool restores = server == 0 && found_ != Found::Nothing;
         Add(Fault::Call::FindFirstFileA, "looking for a sorting backup beside " + name,
-            [this](DWORD, const auto&) { return Finished(All()); });
+            [this, restores, backupPath = BackupPath(server)](DWORD, const auto&) {
+                if (!restores) return Finished(All());
+                return Failed(Testing::PrimeCreateText(backupPath, "CREATE_NEW", ERROR_FILE_EXISTS));
+            });
+        if (restores) {
+            PlanRestore(server);
+            if (found_ == Found::UnfinishedBackup) return;
+        }
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)
@@ -461,6 +546,77 @@ private:
             });
     }
 
+    // The backup an earlier run left beside the file is read whole. An unfinished one is kept aside
+    // and ends the run; from a finished one the records as read are written back over a cut write
+    // and flushed before the backup goes, and the file is identified again.
+    void PlanRestore(std::size_t server) {
+        const std::string& name = servers_[server];
+        const std::string path = Path(server);
+        const std::string backupPath = BackupPath(server);
+        const auto failedWith = [](const std::string& failedPath, std::string (*text)(const std::string&, DWORD)) {
+            return [failedPath, text](DWORD error, const auto&) { return Failed(text(failedPath, error)); };
+        };
+        const std::string found = "the backup found beside " + name;
+        Add(Fault::Call::CreateFileA, "opening " + found, [backupPath](DWORD error, const auto&) {
+            if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "OPEN_EXISTING", error));
+            Outcome outcome = Failed(Testing::MissingHandleText("Size", backupPath));
+            outcome.console = *outcome.errorText;
+            return outcome;
+        });
+        Add(Fault::Call::GetFileSize, "sizing " + found, failedWith(backupPath, Testing::SizeText));
+        Add(Fault::Call::ReadFile, "reading " + found, failedWith(backupPath, Testing::ReadText));
+        // Once read, the backup's close is of no consequence: the run goes on, the text on the console.
+        // Where the system keeps a file that is still open from being removed or renamed, the backup
+        // stays where it is, with the box of the call that the system refused.
+        Add(Fault::Call::CloseHandle, "closing " + found, [this, server](DWORD error, const auto& opened) {
+            const HANDLE backup = Opened(server, opened, FoundBackup);
+            Outcome outcome = heldFilesStay_ ? BackupHeldOpen(server) : Unfaulted();
+            outcome.console = Testing::CloseText(BackupPath(server), Testing::EightHexDigits(backup), error);
+            outcome.consoleMidRun = true;
+            outcome.keptOpen = backup;
+            return outcome;
+        });
+        if (found_ == Found::UnfinishedBackup) {
+            Add(Fault::Call::MoveFileExA, "keeping the unfinished backup of " + name,
+                failedWith(backupPath, Testing::KeepBackupText));
+            foundBackups_.clear();
+            return;
+        }
+        const auto outOfMemory = [](DWORD, const auto&) { return Failed(kUnknownError); };
+        Add(Fault::Call::Allocate, "taking the records of the backup of " + name, outOfMemory);
+        Add(Fault::Call::Allocate, "copying them to be ordered", outOfMemory);
+        Add(Fault::Call::Allocate, "making the keys that order them", outOfMemory);
+        Add(Fault::Call::Allocate, "taking the records of " + name + " as found", outOfMemory);
+        Add(Fault::Call::SetFilePointer, "positioning " + name + " to compare it with its backup",
+            failedWith(path, Testing::SetPointerText));
+        Add(Fault::Call::ReadFile, "reading the records of " + name + " as found", failedWith(path, Testing::ReadText));
+        Add(Fault::Call::SetFilePointer, "positioning " + name + " to put it back",
+            failedWith(path, Testing::SetPointerText));
+        Add(Fault::Call::WriteFile, "putting back the records of " + name, failedWith(path, Testing::WriteText));
+        putBack_ = {name};
+        Add(Fault::Call::FlushFileBuffers, "flushing " + name + " as put back", failedWith(path, Testing::FlushText));
+        Add(Fault::Call::DeleteFileA, "removing " + found,
+            failedWith(backupPath, Testing::RemoveBackupText));
+        foundBackups_.clear();
+        Add(Fault::Call::GetFinalPathNameByHandleA, "asking again where " + name + "'s file really is",
+            failedWith(path, Testing::FinalPathText));
+        Add(Fault::Call::GetFinalPathNameByHandleW, "asking again for the exact names of " + name + "'s final path",
+            failedWith(path, Testing::ExactFinalPathText));
+        Add(Fault::Call::GetFileInformationByHandle, "noting the size and time of " + name + " as put back",
+            failedWith(path, Testing::IdentityText));
+        Add(Fault::Call::GetFileInformationByHandleEx, "noting the change time of " + name + " as put back",
+            failedWith(path, Testing::ChangeTimeText));
+    }
+
+    Outcome BackupHeldOpen(std::size_t server) const {
+        const std::string backupPath = BackupPath(server);
+        if (found_ == Found::UnfinishedBackup)
+            return Failed(Testing::KeepBackupText(backupPath, ERROR_SHARING_VIOLATION));
+        Outcome outcome = Failed(Testing::RemoveBackupText(backupPath, ERROR_SHARING_VIOLATION));
+        outcome.putBack = {servers_[server]};
+        return outcome;
+    }
+
     // Made once the records are read, finished once they are ordered; a failure up to the file's
     // write leaves the file untouched and removes the backup again.
     template <class OutOfMemory>
@@ -493,7 +649,11 @@ private:
     const Layout& layout_;
     const bool trace_;
     const std::size_t originOpenings_;
+    const Found found_;
+    const bool heldFilesStay_;
     std::vector<std::string> servers_;
+    std::set<std::string> foundBackups_;  // found beside a file and not yet removed or kept, as planned so far
+    std::set<std::string> putBack_;       // put back from the backup found beside them, as planned so far
     std::vector<PlannedCall> calls_;
 };
 
@@ -507,7 +667,8 @@ std::string Utf16WithMark(const std::string& text) {
 
 class FaultMatrix {
 public:
-    FaultMatrix(bool trace, const Layout& layout) : trace_(trace), layout_(layout) {
+    FaultMatrix(bool trace, const Layout& layout, Found found = Found::Nothing)
+        : trace_(trace), layout_(layout), found_(found) {
         for (const Server& server : kServers) tree_.MakeFolder(layout.history + "\\" + server.name);
         tree_.MakeFolder(layout.history + "\\downloads");
         ResetFiles();
@@ -525,15 +686,23 @@ public:
             ResetFiles();
             way.readsApplicationData = applicationDataReads > 0;
         }
-        plan_.emplace(tree_, layout_, SearchEntries(tree_.Path(layout.history) + "\\*"), trace, way);
+        const std::vector<Entry> listing = SearchEntries(tree_.Path(layout.history) + "\\*");
+        plan_.emplace(tree_, layout_, listing, trace, way, found, HeldFilesStay());
+        if (found != Found::Nothing)
+            for (const Entry& entry : listing)
+                if (IsServerFolder(entry) && firstServer_.empty()) firstServer_ = entry.name;
     }
 
     const RunPlan& Plan() const { return *plan_; }
 
     void ResetFiles() const {
         for (const Server& server : kServers) {
-            tree_.MakeFile(ServerFile(layout_, server.name), server.bytes);
+            const std::string file = ServerFile(layout_, server.name);
+            tree_.MakeFile(file, StartBytes(server));
             std::filesystem::remove(tree_.Native(BackupFile(layout_, server.name)));
+            std::filesystem::remove(tree_.Native(IncompleteBackupPath(file)));
+            if (server.name == firstServer_)
+                tree_.MakeFile(BackupFile(layout_, server.name), FoundBackupBytes(server.bytes, found_));
         }
         tree_.MakeFile(DownloadsFile(layout_), kServers[0].bytes);
     }
@@ -556,22 +725,47 @@ public:
         ExpectConsole(expected, run.output, trace_);
         for (const Server& server : kServers) {
             const bool rewritten = expected.rewritten.contains(server.name);
+            const bool putBack = expected.putBack.contains(server.name);
             EXPECT_EQ(tree_.ReadFile(ServerFile(layout_, server.name)),
-                      rewritten ? Testing::SortedFileBytes(server.bytes) : server.bytes)
-                << server.name << (rewritten ? " is not completely rewritten" : " is not untouched");
+                      rewritten ? Testing::SortedFileBytes(server.bytes) : putBack ? server.bytes : StartBytes(server))
+                << server.name
+                << (rewritten ? " is not completely rewritten" : putBack ? " is not put back" : " is not untouched");
             EXPECT_EQ(std::filesystem::exists(tree_.Native(BackupFile(layout_, server.name))),
                       expected.backedUp.contains(server.name))
                 << server.name << "'s sorting backup";
+            EXPECT_EQ(std::filesystem::exists(tree_.Native(IncompleteBackupPath(ServerFile(layout_, server.name)))),
+                      expected.kept.contains(server.name))
+                << server.name << "'s kept backup";
         }
         EXPECT_EQ(tree_.ReadFile(DownloadsFile(layout_)), kServers[0].bytes);
         ExpectNothingLeftOpen(expected);
     }
 
 private:
+    // Windows keeps a file that is open without FILE_SHARE_DELETE from being removed; the Linux
+    // layer, like Linux itself, removes it.
+    bool HeldFilesStay() const {
+        tree_.MakeFile("held", "held open");
+        const std::string path = tree_.Path("held");
+        const HANDLE held = Sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool stays = !Sys::DeleteFileA(path.c_str());
+        Sys::CloseHandle(held);
+        if (stays) Sys::DeleteFileA(path.c_str());
+        return stays;
+    }
+
+    // The file as the run finds it: as cut by an earlier run's write, or as the terminal wrote it.
+    std::string StartBytes(const Server& server) const {
+        return server.name == firstServer_ && found_ == Found::CutWrite ? CutWriteBytes(server.bytes) : server.bytes;
+    }
+
     static void ExpectConsole(const Outcome& expected, const std::string& output, bool trace) {
         const std::string console = expected.console.empty() ? "" : expected.console + "\n";
         if (!trace) {
             EXPECT_EQ(output, console);
+        } else if (expected.consoleMidRun) {
+            EXPECT_NE(output.find("\n" + console), std::string::npos) << output;
         } else if (expected.consoleAfterEnd) {
             EXPECT_TRUE(output.ends_with("\n" + kEndBanner + "\n" + console)) << output;
         } else {
@@ -592,6 +786,8 @@ private:
     const bool trace_;
     const Testing::ProcessList processes_{kProcesses};
     const Layout& layout_;
+    const Found found_;
+    std::string firstServer_;  // the one beside whose file a backup is found
     Testing::TempTree tree_;
     std::optional<RunPlan> plan_;
     const std::uint32_t filesBefore_ = Sys::OpenFiles();
@@ -604,17 +800,24 @@ struct Countdown {
     bool trace;
     DWORD error;
     const Layout* layout = &kTerminalLayout;
+    Found found = Found::Nothing;
 };
+
+void PrintFound(Found found, std::ostream* out) {
+    if (found == Found::CutWrite) *out << ", a cut write and its backup";
+    if (found == Found::UnfinishedBackup) *out << ", an unfinished backup";
+}
 
 void PrintTo(const Countdown& countdown, std::ostream* out) {
     *out << (countdown.trace ? "trace" : "plain") << " run from the " << countdown.layout->name << ", error "
          << countdown.error;
+    PrintFound(countdown.found, out);
 }
 
 class EveryCallFails : public testing::TestWithParam<Countdown> {};
 
 TEST_P(EveryCallFails, InTurnWithItsExactOutcome) {
-    const FaultMatrix matrix(GetParam().trace, *GetParam().layout);
+    const FaultMatrix matrix(GetParam().trace, *GetParam().layout, GetParam().found);
     const std::vector<PlannedCall>& calls = matrix.Plan().Calls();
     for (std::uint64_t nth = 1;; ++nth) {
         matrix.ResetFiles();
@@ -623,7 +826,7 @@ TEST_P(EveryCallFails, InTurnWithItsExactOutcome) {
         Fault::Disarm();
         if (!Fault::Fired()) {
             EXPECT_EQ(nth, calls.size() + 1) << "the run made other calls than planned";
-            matrix.ExpectOutcome(RunPlan::Finished(matrix.Plan().All()), run);
+            matrix.ExpectOutcome(matrix.Plan().Unfaulted(), run);
             break;
         }
         ASSERT_LE(nth, calls.size()) << "the run made more calls than planned";
@@ -639,24 +842,34 @@ INSTANTIATE_TEST_SUITE_P(Runs, EveryCallFails,
                                          Countdown{false, ERROR_ACCESS_DENIED, &kInstallationLayout},
                                          Countdown{true, ERROR_ACCESS_DENIED, &kInstallationLayout},
                                          Countdown{false, 0, &kInstallationLayout},
-                                         Countdown{true, 0, &kInstallationLayout}));
+                                         Countdown{true, 0, &kInstallationLayout},
+                                         Countdown{false, ERROR_ACCESS_DENIED, &kTerminalLayout, Found::CutWrite},
+                                         Countdown{true, ERROR_ACCESS_DENIED, &kTerminalLayout, Found::CutWrite},
+                                         Countdown{false, 0, &kTerminalLayout, Found::CutWrite},
+                                         Countdown{true, 0, &kTerminalLayout, Found::CutWrite},
+                                         Countdown{false, ERROR_ACCESS_DENIED, &kTerminalLayout, Found::UnfinishedBackup},
+                                         Countdown{true, ERROR_ACCESS_DENIED, &kTerminalLayout, Found::UnfinishedBackup},
+                                         Countdown{false, 0, &kTerminalLayout, Found::UnfinishedBackup},
+                                         Countdown{true, 0, &kTerminalLayout, Found::UnfinishedBackup}));
 
 struct ShortCountdown {
     bool trace;
     Fault::Call call;
     const Layout* layout = &kTerminalLayout;
+    Found found = Found::Nothing;
 };
 
 void PrintTo(const ShortCountdown& countdown, std::ostream* out) {
     *out << (countdown.trace ? "trace" : "plain") << " run from the " << countdown.layout->name << ", short "
          << (countdown.call == Fault::Call::ReadFile ? "reads" : "writes");
+    PrintFound(countdown.found, out);
 }
 
 class EveryTransferComesUpShort : public testing::TestWithParam<ShortCountdown> {};
 
 // A short transfer is no system error: its text ends with the system's text for code 0.
 TEST_P(EveryTransferComesUpShort, InTurnWithItsExactOutcome) {
-    const FaultMatrix matrix(GetParam().trace, *GetParam().layout);
+    const FaultMatrix matrix(GetParam().trace, *GetParam().layout, GetParam().found);
     std::vector<const PlannedCall*> transfers;
     for (const PlannedCall& call : matrix.Plan().Calls())
         if (call.call == GetParam().call) transfers.push_back(&call);
@@ -681,6 +894,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, EveryTransferComesUpShort,
                                          ShortCountdown{false, Fault::Call::WriteFile},
                                          ShortCountdown{true, Fault::Call::WriteFile},
                                          ShortCountdown{false, Fault::Call::ReadFile, &kInstallationLayout},
-                                         ShortCountdown{true, Fault::Call::ReadFile, &kInstallationLayout}));
+                                         ShortCountdown{true, Fault::Call::ReadFile, &kInstallationLayout},
+                                         ShortCountdown{false, Fault::Call::ReadFile, &kTerminalLayout, Found::CutWrite},
+                                         ShortCountdown{true, Fault::Call::ReadFile, &kTerminalLayout, Found::CutWrite},
+                                         ShortCountdown{false, Fault::Call::ReadFile, &kTerminalLayout,
+                                                        Found::UnfinishedBackup}));
 
 }  // namespace
