@@ -114,7 +114,8 @@ UserRun Collected(const Launch& launch, int status, bool underBoxPresser, const 
                   std::string output) {
     UserRun run;
     if (underBoxPresser) {
-        if (status != 0) throw std::runtime_error("box_presser failed: " + ReadBytes(launch.errors));
+        if (status != 0)
+            throw std::runtime_error("box_presser failed (status " + std::to_string(status) + "): " + ReadBytes(launch.errors));
         run = BoxPresserReport(logs / "boxes");
     } else {
         run.status = status;
