@@ -1,8 +1,7 @@
 #include "running_terminal.h"
 
-#include <algorithm>
-#include <iterator>
 
+#include "field_text.h"
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "system_handle.h"
@@ -17,11 +16,6 @@ constexpr char kTerminalFile[] = "terminal.exe";
 constexpr DWORD kImagePathRoom = 2 * MAX_PATH;
 
 constexpr char kRunningLine[] = "Терминал МТ4 запущен из каталога:";
-
-std::string ExeName(const PROCESSENTRY32& entry) {
-    const char* const end = std::find(std::begin(entry.szExeFile), std::end(entry.szExeFile), '\0');
-    return {std::begin(entry.szExeFile), end};
-}
 
 // The path of the program a process runs; empty when the system keeps it from us (a service of
 // another user) or the process has ended meanwhile.
@@ -44,7 +38,7 @@ bool ProgramRuns(const std::string& programPath) {
     entry.dwSize = sizeof entry;
     for (BOOL listed = Sys::Process32First(snapshot.Get(), &entry); listed;
          listed = Sys::Process32Next(snapshot.Get(), &entry)) {
-        if (SamePath(ExeName(entry), kTerminalFile) && SamePath(ImagePath(entry.th32ProcessID), programPath))
+        if (SamePath(std::string(FieldText(entry.szExeFile)), kTerminalFile) && SamePath(ImagePath(entry.th32ProcessID), programPath))
             return true;
     }
     return false;

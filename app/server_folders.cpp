@@ -1,9 +1,8 @@
 #include "server_folders.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
 
+#include "field_text.h"
 #include "terminal_folders.h"
 #include "utils/console.h"
 #include "utils/paths.h"
@@ -38,7 +37,7 @@ ServerFolderList ListServerFolders(const std::string& listingFolder, Utils::Fold
     const std::string prefix = Utils::AddTrailingBackslash(listingFolder);
     ServerFolderList folders;
     for (const Utils::FolderEntry& entry : listing) {
-        const std::string_view name = EntryName(entry);
+        const std::string_view name = FieldText(entry.cFileName);
         if (NameAsPathUsesIt(name) != "downloads") folders.push_back(prefix + std::string(name));
     }
     return folders;
@@ -76,11 +75,6 @@ ServerFolderList TerminalServers(const DiscoveryTexts& texts, bool trace, Utils:
 }
 
 }  // namespace
-
-std::string_view EntryName(const Utils::FolderEntry& entry) {
-    const char* const end = std::find(std::begin(entry.cFileName), std::end(entry.cFileName), '\0');
-    return {std::begin(entry.cFileName), end};
-}
 
 ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, bool trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing) {

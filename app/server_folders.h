@@ -19,11 +19,9 @@ using ServerFolderList = std::vector<std::string>;
 
 // Turns the folder word (the current folder when there is none) into the server folders: the
 // folder itself when it holds symbols.sel, the sub-folders of a history folder, or those of the
-// history folder of a terminal folder (a name containing "Trade"), and of the other terminal
-// folders of terminal_folders.h; never a folder named downloads. The texts and the listing are the run's; they are overwritten here. A foreign
-// folder and an empty result are thrown as char*, a listing failure as the library's string.
+// history folder of a terminal folder (a name containing "Trade"), and those of a data folder, an
+// installation folder or a folder of data folders; never a folder named downloads. The texts and
+// the listing are the run's; they are overwritten here. A foreign folder and an empty result are
+// thrown as char*, a listing failure as the library's string.
 ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, bool trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing);
-
-// The name of a folder listing's entry.
-std::string_view EntryName(const Utils::FolderEntry& entry);

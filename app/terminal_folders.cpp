@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "program_paths.h"
+#include "field_text.h"
 #include "origin_file.h"
 #include "platform/sys.h"
-#include "server_folders.h"
+#include "program_paths.h"
 #include "utils/console.h"
 #include "utils/main_files.h"
 #include "utils/paths.h"
@@ -44,7 +44,7 @@ std::vector<std::string> SubFolders(const std::string& folder) {
         return {};
     }
     std::vector<std::string> folders;
-    for (const Utils::FolderEntry& entry : listing) folders.push_back(Child(folder, EntryName(entry)));
+    for (const Utils::FolderEntry& entry : listing) folders.push_back(Child(folder, FieldText(entry.cFileName)));
     return folders;
 }
 
