@@ -34,6 +34,7 @@
 #include "support/rewrite_check.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/utf16.h"
 
 namespace {
 
@@ -659,12 +660,6 @@ private:
 
 // ---- The terminal and the checks ------------------------------------------------------------------
 
-std::string Utf16WithMark(const std::string& text) {
-    std::string bytes = "\xFF\xFE";
-    for (char c : text) bytes += std::string{c, '\0'};
-    return bytes;
-}
-
 class FaultMatrix {
 public:
     FaultMatrix(bool trace, const Layout& layout, Found found = Found::Nothing)
@@ -677,7 +672,7 @@ public:
         if (layout.installation) {
             tree_.MakeFolder(kInstallation);
             tree_.MakeFile(kInstallation + "\\terminal.exe", "MZ");
-            tree_.MakeFile(kDataFolder + "\\origin.txt", Utf16WithMark(tree_.Path(kInstallation) + "\r\n"));
+            tree_.MakeFile(kDataFolder + "\\origin.txt", Testing::Utf16LeWithMark(tree_.Path(kInstallation) + "\r\n"));
             applicationData = tree_.Path(kRoaming);
             way.rootListing = SearchEntries(tree_.Path(kDataRoot) + "\\*");
             // The exe reads %APPDATA%; the Linux program looks in the prefix and never asks.

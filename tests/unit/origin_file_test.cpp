@@ -8,6 +8,7 @@
 #include "platform/fault.h"
 #include "platform/sys.h"
 #include "support/temp_tree.h"
+#include "support/utf16.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ const std::string kPath = "C:\\Program Files (x86)\\MetaTrader 4";
 const std::string kCyrillicPath = "D:\\\xD2\xE5\xF0\xEC\xE8\xED\xE0\xEB";
 const std::string kCyrillicUtf8 = "D:\\\xD0\xA2\xD0\xB5\xD1\x80\xD0\xBC\xD0\xB8\xD0\xBD\xD0\xB0\xD0\xBB";
 
-std::string Utf16(const std::string& ascii) {
-    std::string bytes;
-    for (char c : ascii) bytes += std::string{c, '\0'};
-    return bytes;
-}
-
-const std::string kCyrillicUtf16 = Utf16("D:\\") + "\x22\x04\x35\x04\x40\x04\x3C\x04\x38\x04\x3D\x04\x30\x04\x3B\x04"s;
+const std::string kCyrillicUtf16 = Testing::Utf16Le("D:\\") + "\x22\x04\x35\x04\x40\x04\x3C\x04\x38\x04\x3D\x04\x30\x04\x3B\x04"s;
 
 struct OriginCase {
     const char* name;
@@ -36,9 +31,9 @@ struct OriginCase {
 void PrintTo(const OriginCase& origin, std::ostream* os) { *os << origin.name; }
 
 const OriginCase kCases[] = {
-    {"Utf16WithMark", "\xFF\xFE" + Utf16(kPath), kPath},
-    {"Utf16WithoutMark", Utf16(kPath), kPath},
-    {"Utf16WithLineEndAndBackslash", "\xFF\xFE" + Utf16(kPath + "\\\r\n"), kPath},
+    {"Utf16WithMark", "\xFF\xFE" + Testing::Utf16Le(kPath), kPath},
+    {"Utf16WithoutMark", Testing::Utf16Le(kPath), kPath},
+    {"Utf16WithLineEndAndBackslash", "\xFF\xFE" + Testing::Utf16Le(kPath + "\\\r\n"), kPath},
     {"Utf16Cyrillic", "\xFF\xFE" + kCyrillicUtf16, kCyrillicPath},
     {"Utf8WithMark", "\xEF\xBB\xBF" + kPath, kPath},
     {"Utf8WithoutMark", kPath + "\n", kPath},
@@ -67,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, OriginTextTest, testing::ValuesIn(kCases),
 TEST(InstallationNamedByTest, ReadsTheFileOfTheFolder) {
     Testing::TempTree tree;
     tree.MakeFolder("data");
-    tree.MakeFile("data\\origin.txt", "\xFF\xFE" + Utf16(kPath + "\r\n"));
+    tree.MakeFile("data\\origin.txt", "\xFF\xFE" + Testing::Utf16Le(kPath + "\r\n"));
     EXPECT_EQ(InstallationNamedBy(tree.Path("data")), kPath);
 }
 

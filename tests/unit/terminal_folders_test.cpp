@@ -17,6 +17,7 @@
 #include "support/recorder.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/utf16.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ DWORD WINAPI TreeApplicationData(LPCSTR, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(applicationData.size());
 }
 
-std::string Utf16WithMark(const std::string& ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) bytes += std::string{c, '\0'};
-    return bytes;
-}
-
 // Writes a file, making the folders above it.
 void MakeFileIn(const Testing::TempTree& tree, const std::string& file, const std::string& bytes) {
     tree.MakeFolder(file.substr(0, file.rfind('\\')));
@@ -57,7 +52,7 @@ protected:
         for (const char* server : {"Alpha", "Beta", "downloads"}) tree_.MakeFolder(kMain + "\\history\\" + server);
         tree_.MakeFolder(kSecond + "\\history\\Gamma");
         // Written with a final backslash and a line end, in UTF-16 and in UTF-8.
-        MakeFileIn(tree_, kMain + "\\origin.txt", Utf16WithMark(tree_.Path(kFiles + "MetaTrader 4") + "\\\r\n"));
+        MakeFileIn(tree_, kMain + "\\origin.txt", Testing::Utf16LeWithMark(tree_.Path(kFiles + "MetaTrader 4") + "\\\r\n"));
         MakeFileIn(tree_, kSecond + "\\origin.txt", tree_.Path(kFiles + "Alpari MT4") + "\n");
         tree_.MakeFolder(kTerminal + "\\Common\\Files");
         tree_.MakeFolder(kTerminal + "\\Community");

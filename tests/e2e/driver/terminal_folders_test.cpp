@@ -13,6 +13,7 @@
 
 #include "config.h"
 #include "expected_texts.h"
+#include "support/utf16.h"
 #include "terminal_tree.h"
 #include "user_run.h"
 
@@ -40,12 +41,6 @@ std::string RandomHex(std::size_t digits) {
     std::string hex;
     while (hex.size() < digits) hex += "0123456789ABCDEF"[random() % 16];
     return hex;
-}
-
-std::string Utf16WithMark(const std::string& ascii) {
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) bytes += std::string{c, '\0'};
-    return bytes;
 }
 
 // Drive C: as the program under test sees it, and the terminals' folders in it.
@@ -116,7 +111,7 @@ protected:
             WriteBytes(tree_.Main() / "history" / server / "symbols.sel", SymbolFile({"GBPUSD", "EURUSD", "EURGBP"}));
         WriteBytes(tree_.Second() / "history/Gamma/symbols.sel", SymbolFile({"USDJPY", "#AAPL", "EURUSD"}));
         // The terminal writes UTF-16 with its mark; a copy may come as UTF-8, with a final backslash.
-        WriteBytes(tree_.Main() / "origin.txt", Utf16WithMark(tree_.WindowsPath(tree_.Installation("MetaTrader 4"))));
+        WriteBytes(tree_.Main() / "origin.txt", Testing::Utf16LeWithMark(tree_.WindowsPath(tree_.Installation("MetaTrader 4"))));
         WriteBytes(tree_.Second() / "origin.txt", tree_.WindowsPath(tree_.Installation("Alpari MT4")) + "\\\r\n");
         WriteBytes(tree_.Terminals() / "Common/Files/symbols.sel", SymbolFile({"ZZZ", "AAA"}));
         fs::create_directories(tree_.Terminals() / "Community");
