@@ -64,7 +64,7 @@ std::optional<std::string> InstallationFolderOf(const std::string& serverFolder)
     return InstallationOfTerminal(terminal);
 }
 
-void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, bool trace) {
+void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, TraceSink& trace) {
     const std::string terminal = TerminalFolderOf(Absolute(serverFolder));
     if (terminal.empty() || terminal == lastTerminalFolder_) return;
     lastTerminalFolder_ = terminal;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "trace.h"
+
 // The installation folder (the one holding terminal.exe) of the terminal whose history holds the
 // server folder, as an absolute program path: the folder that the origin.txt of the folder above
 // history names when that is a data folder, else that folder itself (an installation that keeps
@@ -16,7 +18,7 @@ std::optional<std::string> InstallationFolderOf(const std::string& serverFolder)
 class RunningTerminalChecks {
 public:
     // Refuses the server folder, by RefuseRunningTerminal, when its terminal is running.
-    void BeforeSorting(const std::string& serverFolder, bool trace);
+    void BeforeSorting(const std::string& serverFolder, TraceSink& trace);
 
 private:
     std::string lastTerminalFolder_;            // the folder above history of the server folder before

@@ -5,7 +5,6 @@
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "system_handle.h"
-#include "utils/console.h"
 #include "utils/paths.h"
 
 namespace {
@@ -50,15 +49,10 @@ std::string RefusalText(const std::string& installationFolder) {
            "\nЗакройте терминал и запустите приложение снова.";
 }
 
-void WriteRefusalLines(const std::string& installationFolder) {
-    Utils::Console::WriteLine(kRunningLine);
-    Utils::Console::WriteLine("\"" + installationFolder + "\"");
-}
-
 }  // namespace
 
-void RefuseRunningTerminal(const std::string& installationFolder, bool trace) {
+void RefuseRunningTerminal(const std::string& installationFolder, TraceSink& trace) {
     if (!ProgramRuns(Utils::AddTrailingBackslash(installationFolder) + kTerminalFile)) return;
-    if (trace) WriteRefusalLines(installationFolder);
+    trace.FolderLines(kRunningLine, installationFolder);
     throw RefusalText(installationFolder);
 }

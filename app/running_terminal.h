@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "trace.h"
+
 // Throws the error box's text (a string) when a process whose executable is terminal.exe of the
-// given installation folder is running; trace mode shows the refusal first. When the system
+// given installation folder is running; the refusal is traced first. When the system
 // cannot list its processes, the run goes on as before.
-void RefuseRunningTerminal(const std::string& installationFolder, bool trace);
+void RefuseRunningTerminal(const std::string& installationFolder, TraceSink& trace);

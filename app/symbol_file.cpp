@@ -37,21 +37,31 @@ void FitList(SymbolList& list, std::uint32_t count) {
     list.resize(count);
 }
 
-// Trace mode reads one record at a time and writes its row as it arrives.
-void LoadRecordsTraced(Utils::FileHdd& file, SymbolList& working) {
-    Trace::InstrumentTableHead();
-    for (std::uint32_t index = 0; index < working.size(); ++index) {
-        file.Read(&working[index], kSymbolRecordSize);
-        Trace::InstrumentRow(index, working[index]);
+// Trace mode reads one record at a time and writes its row as it arrives; plain mode reads all
+// records with one call. A file shortened since its size was read fails the one read as it would
+// fail the first record read one at a time.
+void LoadRecords(Utils::FileHdd& file, SymbolList& records, TraceSink& trace) {
+    if (trace.Shown()) {
+        trace.InstrumentTableHead();
+        for (std::uint32_t index = 0; index < records.size(); ++index) {
+            file.Read(&records[index], kSymbolRecordSize);
+            trace.InstrumentRow(index, records[index]);
+        }
+        trace.InstrumentTableFoot();
+    } else if (!records.empty()) {
+        file.Read(records.data(), static_cast<std::uint32_t>(records.size() * kSymbolRecordSize));
     }
-    Trace::InstrumentTableFoot();
 }
 
-// Plain mode reads all records with one call. A file shortened since its size was read fails it
-// as it would fail the first record read one at a time.
-void LoadRecordsWhole(Utils::FileHdd& file, SymbolList& records) {
-    if (records.empty()) return;
-    file.Read(records.data(), static_cast<std::uint32_t>(records.size() * kSymbolRecordSize));
+// Trace mode moves the records from the working list into the ordered one by the traced selection;
+// plain mode puts them in order in the working list itself. Returns the list that is in order.
+const SymbolList& OrderRecords(SymbolList& working, SymbolList& ordered, TraceSink& trace) {
+    if (!trace.Shown()) {
+        SortSymbolRecords(working);
+        return working;
+    }
+    OrderSymbolRecords(working, ordered, trace);
+    return ordered;
 }
 
 // A write that fails part of the way has put some records over others, and a record written over
@@ -72,7 +82,7 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& orde
 // file as it was; nor does anything while another program has changed the file since its records
 // were read. A write that does not end leaves the backup for the next run to put the file back.
 void StoreRecords(Utils::FileHdd& file, const FileIdentity& read, SortingBackup& backup, const SymbolList& ordered,
-                  bool trace) {
+                  TraceSink& trace) {
     backup.Finish(ordered);
     RefuseChangedFile(file, read);
     PositionBehindHeader(file);
@@ -87,50 +97,36 @@ void StoreRecords(Utils::FileHdd& file, const FileIdentity& read, SortingBackup&
     }
     // A list without records is not written, so there is nothing to flush.
     if (!ordered.empty()) backup.Remove(file);
-    if (trace) Trace::WrittenSize(written);
+    trace.WrittenSize(written);
 }
 
-// The selection moves the records from the working list into the ordered one, each step traced.
-void SortTraced(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& working, SymbolList& ordered,
-                std::uint32_t count) {
+// Trace mode needs room in the ordered list for the selection; plain mode leaves it as it is.
+void SortRecords(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& working, SymbolList& ordered,
+                 std::uint32_t count, TraceSink& trace) {
     FitList(working, count);
-    FitList(ordered, count);
-    LoadRecordsTraced(file, working);
+    if (trace.Shown()) FitList(ordered, count);
+    LoadRecords(file, working, trace);
     const FileIdentity read = WithRecordsRead(opened, working);
     SortingBackup backup(file, opened.size, working, read.recordsDigest);
-    OrderSymbolRecords(working, ordered);
-    StoreRecords(file, read, backup, ordered, true);
-}
-
-// The records are put in order in the list they were read into; the ordered list stays empty.
-void SortPlain(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& records, std::uint32_t count) {
-    FitList(records, count);
-    LoadRecordsWhole(file, records);
-    const FileIdentity read = WithRecordsRead(opened, records);
-    SortingBackup backup(file, opened.size, records, read.recordsDigest);
-    SortSymbolRecords(records);
-    StoreRecords(file, read, backup, records, false);
+    StoreRecords(file, read, backup, OrderRecords(working, ordered, trace), trace);
 }
 
 }  // namespace
 
-std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
+std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSink& trace, Utils::FileHdd& file,
                                               SymbolList& working, SymbolList& ordered) {
     const std::string path = folder + "\\symbols.sel";
-    if (trace) Trace::FolderHeader(path);
+    trace.FolderHeader(path);
     const Utils::PathKind kind = Utils::GetPathKind(path);
     if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, trace);
     OpenSharingOnlyReads(file, path);
     const std::uint32_t size = file.Size32();
     FileIdentity opened = IdentifyOpenedFile(file);
     if (RestoreFromSortingBackup(file, opened.size)) opened = IdentifyOpenedFile(file);
-    if (trace) Trace::FileSize(size);
+    trace.FileSize(size);
     PositionBehindHeader(file);
     const std::uint32_t count = RecordCount(size);
-    if (trace) Trace::RecordCount(count);
-    if (trace)
-        SortTraced(file, opened, working, ordered, count);
-    else
-        SortPlain(file, opened, working, count);
+    trace.RecordCount(count);
+    SortRecords(file, opened, working, ordered, count, trace);
     return std::nullopt;
 }

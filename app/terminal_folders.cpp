@@ -6,7 +6,6 @@
 #include "origin_file.h"
 #include "platform/sys.h"
 #include "program_paths.h"
-#include "utils/console.h"
 #include "utils/main_files.h"
 #include "utils/paths.h"
 
@@ -61,9 +60,9 @@ HistoryFolders HistoriesOf(const std::vector<DataFolder>& dataFolders) {
     return histories;
 }
 
-void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFolders) {
-    Utils::Console::WriteLine(heading);
-    for (const DataFolder& data : dataFolders) Utils::Console::WriteLine("\"" + data.folder + "\"");
+void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFolders, TraceSink& trace) {
+    trace.Line(heading);
+    for (const DataFolder& data : dataFolders) trace.Line("\"" + data.folder + "\"");
 }
 
 // Thrown as a string, since it names the folder.
@@ -75,14 +74,14 @@ std::string InstallationFolderText(const std::string& installation) {
 }
 
 // The data folders whose origin.txt names this installation, in every root the system gives.
-HistoryFolders DataFolderHistories(const std::string& installation, bool trace) {
-    if (trace) Utils::Console::WriteLine("Текущий каталог является каталогом установки терминала МТ4.");
+HistoryFolders DataFolderHistories(const std::string& installation, TraceSink& trace) {
+    trace.Line("Текущий каталог является каталогом установки терминала МТ4.");
     std::vector<DataFolder> own;
     for (const std::string& root : Sys::TerminalDataRoots(installation))
         for (DataFolder& data : DataFoldersAmong(SubFolders(root)))
             if (SamePath(data.installation, installation)) own.push_back(std::move(data));
     if (own.empty()) throw InstallationFolderText(installation);
-    if (trace) WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own);
+    WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own, trace);
     return HistoriesOf(own);
 }
 
@@ -91,7 +90,7 @@ bool IsInstallationFolder(const std::string& folder) {
 }
 
 // A folder with its own history: a data folder, or a portable installation.
-std::optional<HistoryFolders> OwnHistory(const std::string& folder, bool trace) {
+std::optional<HistoryFolders> OwnHistory(const std::string& folder, TraceSink& trace) {
     const char* line = nullptr;
     if (InstallationNamedBy(folder)) {
         line = "Текущий каталог является каталогом данных терминала МТ4.";
@@ -100,13 +99,13 @@ std::optional<HistoryFolders> OwnHistory(const std::string& folder, bool trace) 
     } else {
         return std::nullopt;
     }
-    if (trace) Utils::Console::WriteLine(line);
+    trace.Line(line);
     return HistoryFolders{Child(folder, "history")};
 }
 
 }  // namespace
 
-std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFolder, bool trace) {
+std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFolder, TraceSink& trace) {
     if (HoldsFolder(startFolder, "history")) {
         if (std::optional<HistoryFolders> own = OwnHistory(startFolder, trace)) return own;
     } else if (HoldsTerminalProgram(startFolder)) {
@@ -114,11 +113,11 @@ std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFol
     }
     const std::vector<DataFolder> dataFolders = DataFoldersAmong(SubFolders(startFolder));
     if (dataFolders.empty()) return std::nullopt;
-    if (trace) WriteFolderLines("Каталоги данных терминалов МТ4 в текущем каталоге:", dataFolders);
+    WriteFolderLines("Каталоги данных терминалов МТ4 в текущем каталоге:", dataFolders, trace);
     return HistoriesOf(dataFolders);
 }
 
-std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, bool trace) {
+std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, TraceSink& trace) {
     if (!IsInstallationFolder(startFolder)) return std::nullopt;
     return DataFolderHistories(startFolder, trace);
 }

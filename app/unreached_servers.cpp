@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/sys.h"
-#include "trace.h"
 #include "utils/boxes.h"
 
 namespace {
@@ -39,16 +38,16 @@ std::optional<std::string> ReasonNotReached(const std::string& name, const std::
 }  // namespace
 
 std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& folder, const std::string& filePath,
-                                                         Utils::PathKind kind, bool trace) {
+                                                         Utils::PathKind kind, TraceSink& trace) {
     const DWORD error = Sys::GetLastError();
     const std::optional<std::string> reason =
         kind == Utils::PathKind::Folder ? std::nullopt
                                         : ReasonNotReached(Utils::GetLastComponent(folder), filePath, error);
     if (!reason) {
-        if (trace) Trace::FileNotFound(filePath);
+        trace.FileNotFound(filePath);
         return std::nullopt;
     }
-    if (trace) Trace::FileNotReached(filePath, *reason);
+    trace.FileNotReached(filePath, *reason);
     return UnreachedServer{folder, *reason};
 }
 

@@ -19,6 +19,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
 
     Testing::Thrown Sort() {
         const Testing::Thrown thrown =
-            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), false, file_, working_, ordered_); });
+            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), Testing::TraceFor(false), file_, working_, ordered_); });
         file_.Close(file_.Handle);
         return thrown;
     }
@@ -205,7 +206,7 @@ TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWit
     Fault::Arm({.call = Fault::Call::Any, .nth = 1000000});
     Utils::FileHdd file;
     const Testing::Thrown thrown =
-        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), false, file, working_, ordered_); });
+        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), Testing::TraceFor(false), file, working_, ordered_); });
     file.Close(file.Handle);
     EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
     // The file's open and the look-up of its path before the write; no third one for a backup.

@@ -18,6 +18,7 @@
 #include "support/temp_tree.h"
 #include "support/thrown.h"
 #include "support/utf16.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
         Utils::FolderList listing;
         Outcome outcome;
         outcome.thrown = Testing::CatchThrown(
-            [&] { outcome.folders = FindServerFolders(tree_.Path(start), trace, texts, listing); });
+            [&] { outcome.folders = FindServerFolders(tree_.Path(start), Testing::TraceFor(trace), texts, listing); });
         return outcome;
     }
 

@@ -16,6 +16,7 @@
 #include "support/rewrite_check.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_P(WhyNotReached, IsToldFromTheNameThePathAndTheSearchError) {
     const std::string filePath = tested.folder + "\\symbols.sel";
     Sys::SetLastError(tested.error);
     const std::optional<UnreachedServer> unreached =
-        PassOverFolderWithoutFile(tested.folder, filePath, Utils::PathKind::Absent, false);
+        PassOverFolderWithoutFile(tested.folder, filePath, Utils::PathKind::Absent, Testing::TraceFor(false));
     ASSERT_EQ(unreached.has_value(), tested.reason.has_value());
     if (!unreached) return;
     EXPECT_EQ(unreached->folder, tested.folder);
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WhyNotReached, AFolderNamedSymbolsSelIsNoFileAndNoFault) {
     Sys::SetLastError(ERROR_ACCESS_DENIED);
     EXPECT_FALSE(PassOverFolderWithoutFile(kHistory + "a?b", kHistory + "a?b\\symbols.sel", Utils::PathKind::Folder,
-                                           false));
+                                           Testing::TraceFor(false)));
 }
 
 // ---- Whole runs --------------------------------------------------------------------------------
