@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "command_line.h"
 #include "installation_folder.h"
-#include "program_paths.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
@@ -15,8 +15,6 @@
 #include "utils/boxes.h"
 #include "utils/file_hdd.h"
 #include "utils/main_files.h"
-#include "utils/paths.h"
-#include "utils/string_s.h"
 
 namespace {
 
@@ -40,25 +38,6 @@ struct RunObjects {
     Utils::FolderList listing;
     Utils::FileHdd file;
 };
-
-bool IsTraceMode(int argc, char* argv[]) {
-    return argc > 1 && Utils::StringS::UpperA(Sys::CommandLineWord(argv[1])).starts_with("DEBUG");
-}
-
-// Explorer starts a program with a folder dropped onto it by that folder's absolute path as its
-// only word.
-std::optional<std::string> DroppedFolder(int argc, char* argv[]) {
-    if (argc != 2) return std::nullopt;
-    const std::string path = Sys::FolderWordToPath(argv[1]);
-    if (!IsAbsolutePath(path) || Utils::GetPathKind(Utils::StripTrailingBackslash(path)) != Utils::PathKind::Folder)
-        return std::nullopt;
-    return path;
-}
-
-std::optional<std::string> FolderWord(int argc, char* argv[]) {
-    if (argc < 3) return std::nullopt;
-    return Sys::FolderWordToPath(argv[2]);
-}
 
 void WaitForKey() { Sys::ReadKey(); }
 
@@ -109,15 +88,19 @@ int RunProgram(int argc, char* argv[]) {
         ShowUsageText(kProgramName, *usage);
         return 0;
     }
-    const std::optional<std::string> dropped = DroppedFolder(argc, argv);
+    const CommandLine words = ReadCommandLine(argc, argv);
+    if (words.unknownWord) {
+        ShowUsageText(kProgramName, HelpText());
+        return Sys::ExitStatusAfterUnknownWord();
+    }
     ConsoleTrace console;
     SilentTrace silent;
-    TraceSink& trace = !dropped && IsTraceMode(argc, argv) ? static_cast<TraceSink&>(console) : silent;
+    TraceSink& trace = words.trace ? static_cast<TraceSink&>(console) : silent;
     if (!trace.Shown()) Sys::FreeConsole();
     RunObjects run;
     Sys::SetConsoleTitleA(kProgramName);
     if (trace.Shown()) PrepareTraceConsole(trace);
-    const bool failed = RunGuarded(dropped ? dropped : FolderWord(argc, argv), trace, run);
+    const bool failed = RunGuarded(words.folderWord, trace, run);
     if (trace.Shown()) {
         trace.Line(kEndBanner);
         WaitForKey();

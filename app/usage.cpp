@@ -34,9 +34,11 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> word
 
 }  // namespace
 
+std::string HelpText() { return kHelpText; }
+
 std::optional<std::string> RequestedUsageText(int argc, char* argv[]) {
     if (argc < 2) return std::nullopt;
-    if (IsOneOf(argv[1], {"/?", "-h", "--help"})) return kHelpText;
+    if (IsOneOf(argv[1], {"/?", "-h", "--help"})) return HelpText();
     if (IsOneOf(argv[1], {"--version", "-V"})) return kVersionText;
     return std::nullopt;
 }

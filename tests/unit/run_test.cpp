@@ -84,6 +84,56 @@ INSTANTIATE_TEST_SUITE_P(Words, ModeTest,
                                          ModeCase{{"XDEBUG"}, false}, ModeCase{{"DEBU"}, false},
                                          ModeCase{{""}, false}, ModeCase{{}, false}));
 
+// A first word that only an option can be, or "help", shows how to use the program and sorts
+// nothing, even in a server folder whose list is out of order; the mode words keep their meaning.
+struct FirstWordCase {
+    std::string word;
+    bool sorts;
+};
+
+void PrintTo(const FirstWordCase& first, std::ostream* stream) { *stream << "\"" << first.word << "\""; }
+
+class FirstWordTest : public testing::TestWithParam<FirstWordCase> {};
+
+TEST_P(FirstWordTest, AnUnknownOptionShowsTheUsageAndSortsNothing) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"}));
+    tree.MakeFolder("Server");
+    tree.MakeFile("Server\\symbols.sel", unsorted);
+    const Testing::CurrentFolderGuard inServer(tree.Native("Server"));
+    const Testing::SystemRecorder recorder;
+
+    const int status = RunWith({GetParam().word});
+
+    const std::string file = tree.ReadFile("Server\\symbols.sel");
+    if (GetParam().sorts) {
+        EXPECT_NE(file, unsorted);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+        return;
+    }
+    EXPECT_EQ(file, unsorted);
+    EXPECT_EQ(status, Sys::ExitStatusAfterUnknownWord());
+    const std::string usage = Sys::KeepsStandardOutput() ? recorder.Output()
+                              : recorder.Record().boxes.empty() ? ""
+                                                                : recorder.Record().boxes[0].text;
+    EXPECT_TRUE(usage.starts_with("Quovalinder ")) << usage;
+    EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
+    EXPECT_EQ(recorder.Record().boxes.size(), Sys::KeepsStandardOutput() ? 0u : 1u);
+}
+
+std::vector<FirstWordCase> FirstWords() {
+    std::vector<FirstWordCase> words = {{"help", false},   {"HELP", false},  {"Help", false}, {"-help", false},
+                                        {"--usage", false}, {"-n", false},    {"--dry-run", false},
+                                        {"-x", false},     {"-", false},     {"debug", true}, {"run", true},
+                                        {"", true},        {"helper", true}, {"XDEBUG", true}};
+    // The exe takes /x as a switch, as Windows programs do; the Linux program takes it for a path.
+    if (!Sys::SlashBeginsAPath()) words.insert(words.end(), {{"/dry-run", false}, {"/x", false}, {"/X", false}});
+    return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FirstWordTest, testing::ValuesIn(FirstWords()));
+
 // A failure of each kind the run tells apart, each brought about by its real cause.
 struct FailureCase {
     const char* title;

@@ -49,6 +49,55 @@ TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
+// What a user gets from an only first word: the usage for one that only an option can be, or
+// "help"; a run for a mode word.
+enum class Outcome { Usage, Sorted };
+
+struct FirstWord {
+    std::string word;
+    Outcome outcome;
+};
+
+// The usage, where each build shows it, and the status of a word it does not know.
+void ExpectUsageOfAnUnknownWord(const UserRun& run) {
+    if (TheConfig().windows) {
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].caption, "Quovalinder");
+        EXPECT_EQ(run.boxes[0].icon, "information");
+        EXPECT_TRUE(run.boxes[0].text.starts_with(kVersion + "\nСортирует")) << run.boxes[0].text;
+        EXPECT_EQ(run.status, 0);
+    } else {
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.output.starts_with(kVersion + "\nСортирует")) << run.output;
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
+// Each word alone, in the terminal's folder: the usage leaves every list as it was.
+TEST_F(UsageTest, AFirstWordThatOnlyAnOptionCanBeSortsNothing) {
+    MakeSymbolFile(Server("Broker"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+    std::vector<FirstWord> words = {{"help", Outcome::Usage},    {"-help", Outcome::Usage}, {"--usage", Outcome::Usage},
+                                    {"-n", Outcome::Usage},      {"--dry-run", Outcome::Usage},
+                                    {"-x", Outcome::Usage},      {"debug", Outcome::Sorted},
+                                    {"run", Outcome::Sorted},    {"", Outcome::Sorted}};
+    if (TheConfig().windows) words.insert(words.end(), {{"/dry-run", Outcome::Usage}, {"/x", Outcome::Usage}});
+    for (const FirstWord& first : words) {
+        SCOPED_TRACE("\"" + first.word + "\"");
+        const UserRun run = RunAsUser(Terminal(), {first.word});
+
+        if (first.outcome == Outcome::Usage) {
+            ExpectUsageOfAnUnknownWord(run);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+        } else {
+            EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
+            for (const auto& [name, bytes] : before) WriteBytes(History() / name, bytes);
+        }
+    }
+}
+
 // For scripts and cron: the Linux program ends with 1 after an error box, 0 after the notice; the
 // exe has always ended with 0.
 TEST_F(UsageTest, TheExitStatusTellsAnErrorBoxFromTheNotice) {
