@@ -23,12 +23,20 @@ bool LooksLikeOption(std::string_view word) {
 // Asked by a user who has not read the help yet, so letter case does not matter.
 bool IsHelpWord(const char* word) { return Utils::StringS::UpperA(Sys::CommandLineWord(word)) == "HELP"; }
 
-// Explorer starts a program with a folder dropped onto it by that folder's absolute path as its
-// only word.
-std::optional<std::string> DroppedFolder(const std::string& path) {
-    if (!IsAbsolutePath(path) || Utils::GetPathKind(Utils::StripTrailingBackslash(path)) != Utils::PathKind::Folder)
-        return std::nullopt;
-    return path;
+// Explorer starts a program with a folder or a file dropped onto it by its absolute path as the
+// only word; a symbols.sel stands for its server folder. Anything else at an absolute path is a
+// place that is not there (a typo, a folder since removed), which must not fall back to the
+// current folder.
+void OnlyWordAsPlace(const char* word, const std::string& path, CommandLine& words) {
+    const std::string place = Utils::StripTrailingBackslash(path);
+    const Utils::PathKind kind = Utils::GetPathKind(place);
+    if (kind == Utils::PathKind::Folder) {
+        words.folderWord = path;
+    } else if (kind == Utils::PathKind::File && SamePath(Utils::GetLastComponent(place), "symbols.sel")) {
+        words.folderWord = Utils::StripTrailingBackslash(Utils::GetFolderPart(place));
+    } else {
+        words.placeNotFound = Sys::CommandLineWord(word);
+    }
 }
 
 }  // namespace
@@ -38,11 +46,16 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     CommandLine words;
     if (LooksLikeOption(argv[1]) || IsHelpWord(argv[1])) {
         words.unknownWord = true;
-    } else if (std::optional<std::string> dropped = argc == 2 ? DroppedFolder(Sys::FolderWordToPath(argv[1])) : std::nullopt) {
-        words.folderWord = std::move(dropped);
+    } else if (const std::string path = Sys::FolderWordToPath(argv[1]); argc == 2 && IsAbsolutePath(path)) {
+        OnlyWordAsPlace(argv[1], path, words);
     } else {
         words.trace = IsTraceWord(argv[1]);
         if (argc > 2) words.folderWord = Sys::FolderWordToPath(argv[2]);
     }
     return words;
+}
+
+std::optional<std::string> StartWord(const CommandLine& words) {
+    if (words.placeNotFound) throw "Нет такого каталога:\n" + *words.placeNotFound;
+    return words.folderWord;
 }

@@ -13,11 +13,18 @@ struct CommandLine {
     bool trace = false;
     // The folder to start from as a program path; the current folder when there is none.
     std::optional<std::string> folderWord;
+    // An only word that is an absolute path but names no folder and no symbols.sel, as given.
+    std::optional<std::string> placeNotFound;
 };
 
 // Word 1 is the mode word (trace mode when, upper-cased, it begins with "DEBUG"), word 2 the
-// folder; further words are ignored. An only word that is the absolute path of a folder (one
-// dropped onto the program) is the folder to start from, in plain mode. /?, -h, --help,
+// folder; further words are ignored. An only word that is an absolute path is the place to
+// start from, in plain mode, as Explorer gives a folder or file dropped onto the program: a
+// folder, or the server folder of a symbols.sel. /?, -h, --help,
 // --version and -V are usage.h's and never reach here.
 CommandLine ReadCommandLine(int argc, char* argv[]);
 
+
+// The folder word of the run; throws the error box's text (a string) when its only word named a
+// place that is not there, so that nothing is searched or written.
+std::optional<std::string> StartWord(const CommandLine& words);

@@ -51,8 +51,8 @@ void PrepareTraceConsole(TraceSink& trace) {
     WaitForKey();
 }
 
-void SortServerFolders(const std::optional<std::string>& startWord, TraceSink& trace, RunObjects& run) {
-    run.serverFolders = FindServerFolders(startWord, trace, run.texts, run.listing);
+void SortServerFolders(const CommandLine& words, TraceSink& trace, RunObjects& run) {
+    run.serverFolders = FindServerFolders(StartWord(words), trace, run.texts, run.listing);
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
     RunningTerminalChecks runningTerminals;
     UnreachedServers unreached;
@@ -67,9 +67,9 @@ void SortServerFolders(const std::optional<std::string>& startWord, TraceSink& t
 
 // The one place where failures stop: each is shown and the run goes on to its END step. True
 // when an error box was shown.
-bool RunGuarded(const std::optional<std::string>& startWord, TraceSink& trace, RunObjects& run) {
+bool RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
     try {
-        SortServerFolders(startWord, trace, run);
+        SortServerFolders(words, trace, run);
         return false;
     } catch (char* text) {
         Utils::ShowErrorBox(kErrorCaption, text);
@@ -100,7 +100,7 @@ int RunProgram(int argc, char* argv[]) {
     RunObjects run;
     Sys::SetConsoleTitleA(kProgramName);
     if (trace.Shown()) PrepareTraceConsole(trace);
-    const bool failed = RunGuarded(words.folderWord, trace, run);
+    const bool failed = RunGuarded(words, trace, run);
     if (trace.Shown()) {
         trace.Line(kEndBanner);
         WaitForKey();

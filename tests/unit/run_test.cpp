@@ -134,6 +134,55 @@ std::vector<FirstWordCase> FirstWords() {
 
 INSTANTIATE_TEST_SUITE_P(Words, FirstWordTest, testing::ValuesIn(FirstWords()));
 
+// An only word that is an absolute path, as Explorer gives a folder or a file dropped onto the
+// program: a folder, or a symbols.sel for its server folder, is sorted; anything else is named
+// in an error box, and the list of the current folder is left alone.
+struct OnlyWordCase {
+    const char* name;
+    const char* place;  // in the tree
+    bool sorts;
+};
+
+void PrintTo(const OnlyWordCase& only, std::ostream* stream) { *stream << only.name; }
+
+class OnlyWordTest : public testing::TestWithParam<OnlyWordCase> {};
+
+TEST_P(OnlyWordTest, NamesTheStartOrIsRefused) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"}));
+    for (const char* server : {"Current", "Dropped"}) {
+        tree.MakeFolder(server);
+        tree.MakeFile(std::string(server) + "\\symbols.sel", unsorted);
+    }
+    tree.MakeFile("Dropped\\notes.txt", "");
+    const Testing::CurrentFolderGuard inCurrent(tree.Native("Current"));
+    const Testing::SystemRecorder recorder;
+
+    const std::string word = tree.Path(GetParam().place);
+    const int status = RunWith({word});
+
+    EXPECT_EQ(tree.ReadFile("Current\\symbols.sel"), unsorted);
+    EXPECT_EQ(tree.ReadFile("Dropped\\symbols.sel") != unsorted, GetParam().sorts);
+    EXPECT_EQ(recorder.Output(), "");
+    if (GetParam().sorts) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+    } else {
+        EXPECT_EQ(status, Sys::ExitStatusAfterError());
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{ErrorBox("Нет такого каталога:\n" + word)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OnlyWordTest,
+                         testing::Values(OnlyWordCase{"Folder", "Dropped", true},
+                                         OnlyWordCase{"FolderWithABackslash", "Dropped\\", true},
+                                         OnlyWordCase{"SymbolsSel", "Dropped\\symbols.sel", true},
+                                         OnlyWordCase{"SymbolsSelInCapitals", "Dropped\\SYMBOLS.SEL", true},
+                                         OnlyWordCase{"MissingFolder", "Missing", false},
+                                         OnlyWordCase{"MissingSymbolsSel", "Missing\\symbols.sel", false},
+                                         OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false}),
+                         [](const testing::TestParamInfo<OnlyWordCase>& only) { return std::string(only.param.name); });
+
 // A failure of each kind the run tells apart, each brought about by its real cause.
 struct FailureCase {
     const char* title;

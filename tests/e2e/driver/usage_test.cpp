@@ -50,8 +50,9 @@ TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
 }
 
 // What a user gets from an only first word: the usage for one that only an option can be, or
-// "help"; a run for a mode word.
-enum class Outcome { Usage, Sorted };
+// "help"; the box of a place that is not there for an absolute path (for the Linux program /x
+// is one); a run for a mode word.
+enum class Outcome { Usage, NoSuchFolder, Sorted };
 
 struct FirstWord {
     std::string word;
@@ -81,13 +82,18 @@ TEST_F(UsageTest, AFirstWordThatOnlyAnOptionCanBeSortsNothing) {
                                     {"-n", Outcome::Usage},      {"--dry-run", Outcome::Usage},
                                     {"-x", Outcome::Usage},      {"debug", Outcome::Sorted},
                                     {"run", Outcome::Sorted},    {"", Outcome::Sorted}};
-    if (TheConfig().windows) words.insert(words.end(), {{"/dry-run", Outcome::Usage}, {"/x", Outcome::Usage}});
+    const Outcome slashWord = TheConfig().windows ? Outcome::Usage : Outcome::NoSuchFolder;
+    words.insert(words.end(), {{"/dry-run", slashWord}, {"/x", slashWord}});
     for (const FirstWord& first : words) {
         SCOPED_TRACE("\"" + first.word + "\"");
         const UserRun run = RunAsUser(Terminal(), {first.word});
 
         if (first.outcome == Outcome::Usage) {
             ExpectUsageOfAnUnknownWord(run);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+        } else if (first.outcome == Outcome::NoSuchFolder) {
+            EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(NoSuchFolder(first.word))});
+            EXPECT_EQ(run.status, ExpectedStatus(run));
             EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
         } else {
             EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
@@ -111,6 +117,31 @@ TEST_F(UsageTest, TheExitStatusTellsAnErrorBoxFromTheNotice) {
     EXPECT_EQ(refused.status, TheConfig().windows ? 0 : 1);
     EXPECT_EQ(sorted.boxes, std::vector<Box>{NoticeBox()});
     EXPECT_EQ(sorted.status, 0);
+}
+
+// An absolute path as the only word that leads to no folder, a file of another name, and a
+// symbols.sel dropped onto the program, started in a server folder whose list is out of order:
+// only the dropped file's list is sorted, and a place that is not there is named as typed.
+TEST_F(UsageTest, AnOnlyWordIsAPlaceThatIsThereOrIsNamedInABox) {
+    MakeSymbolFile(Server("Current"), ThreeRecords());
+    MakeSymbolFile(Server("Dropped"), ThreeRecords());
+    WriteBytes(Server("Dropped") / "notes.txt", "");
+    const FileSet before = SymbolFilesBelow(History());
+    for (const std::filesystem::path& place : {Server("Missing"), Server("Dropped") / "notes.txt", Scratch() / "Missing/symbols.sel"}) {
+        SCOPED_TRACE(place.string());
+        const UserRun run = RunAsUser(Server("Current"), {FolderWord(place)});
+
+        EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(NoSuchFolder(FolderWord(place)))});
+        EXPECT_EQ(run.status, ExpectedStatus(run));
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+    }
+
+    const UserRun dropped = RunAsUser(Server("Current"), {FolderWord(Server("Dropped") / "symbols.sel")});
+
+    EXPECT_EQ(dropped.boxes, std::vector<Box>{NoticeBox()});
+    FileSet expected = before;
+    expected["Dropped/symbols.sel"] = SortedSymbolFile(before.at("Dropped/symbols.sel"));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
 }
 
 // A folder dropped onto the program is its only word: in plain mode, whatever the folder's name.
