@@ -39,19 +39,34 @@ void OnlyWordAsPlace(const char* word, const std::string& path, CommandLine& wor
     }
 }
 
+bool ReadOption(std::string_view word, CommandLine& words) {
+    if (word != "--check") return false;
+    words.check = true;
+    return true;
+}
+
+// The words after the options: the first that only an option can be is one the program does not
+// know.
+void ReadModeAndFolder(int count, char* word[], CommandLine& words) {
+    if (count == 0) return;
+    if (LooksLikeOption(word[0]) || IsHelpWord(word[0])) {
+        words.unknownWord = true;
+    } else if (const std::string path = Sys::FolderWordToPath(word[0]); count == 1 && IsAbsolutePath(path)) {
+        OnlyWordAsPlace(word[0], path, words);
+    } else {
+        words.trace = IsTraceWord(word[0]);
+        if (count > 1) words.folderWord = Sys::FolderWordToPath(word[1]);
+    }
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, char* argv[]) {
-    if (argc < 2) return {};
     CommandLine words;
-    if (LooksLikeOption(argv[1]) || IsHelpWord(argv[1])) {
-        words.unknownWord = true;
-    } else if (const std::string path = Sys::FolderWordToPath(argv[1]); argc == 2 && IsAbsolutePath(path)) {
-        OnlyWordAsPlace(argv[1], path, words);
-    } else {
-        words.trace = IsTraceWord(argv[1]);
-        if (argc > 2) words.folderWord = Sys::FolderWordToPath(argv[2]);
+    int first = 1;
+    for (; first < argc && ReadOption(argv[first], words); ++first) {
     }
+    ReadModeAndFolder(argc - first, argv + first, words);
     return words;
 }
 

@@ -10,6 +10,8 @@ struct CommandLine {
     // The first word looks like an option the program does not know (-x, --dry-run, and for the
     // exe /x), or is "help": the run shows how to use the program and does nothing else.
     bool unknownWord = false;
+    // --check: a preview that reads the lists and tells which the run would change, writing none.
+    bool check = false;
     bool trace = false;
     // The folder to start from as a program path; the current folder when there is none.
     std::optional<std::string> folderWord;
@@ -17,8 +19,8 @@ struct CommandLine {
     std::optional<std::string> placeNotFound;
 };
 
-// Word 1 is the mode word (trace mode when, upper-cased, it begins with "DEBUG"), word 2 the
-// folder; further words are ignored. An only word that is an absolute path is the place to
+// The options come first (--check); of the words after them, the first is the mode word (trace mode
+// when, upper-cased, it begins with "DEBUG"), the second the folder; further words are ignored. An only word that is an absolute path is the place to
 // start from, in plain mode, as Explorer gives a folder or file dropped onto the program: a
 // folder, or the server folder of a symbols.sel. /?, -h, --help,
 // --version and -V are usage.h's and never reach here.

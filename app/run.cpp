@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "installation_folder.h"
+#include "preview.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
@@ -51,8 +52,7 @@ void PrepareTraceConsole(TraceSink& trace) {
     WaitForKey();
 }
 
-void SortServerFolders(const CommandLine& words, TraceSink& trace, RunObjects& run) {
-    run.serverFolders = FindServerFolders(StartWord(words), trace, run.texts, run.listing);
+void SortServerFolders(TraceSink& trace, RunObjects& run) {
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
     RunningTerminalChecks runningTerminals;
     UnreachedServers unreached;
@@ -65,12 +65,14 @@ void SortServerFolders(const CommandLine& words, TraceSink& trace, RunObjects& r
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
 
-// The one place where failures stop: each is shown and the run goes on to its END step. True
-// when an error box was shown.
-bool RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
+// The one place where failures stop: each is shown and the run goes on to its END step. Returns
+// the exit status.
+int RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
     try {
-        SortServerFolders(words, trace, run);
-        return false;
+        run.serverFolders = FindServerFolders(StartWord(words), trace, run.texts, run.listing);
+        if (words.check) return PreviewServerFolders(run.serverFolders, trace, kProgramName) ? Sys::ExitStatusOfListsToSort() : 0;
+        SortServerFolders(trace, run);
+        return 0;
     } catch (char* text) {
         Utils::ShowErrorBox(kErrorCaption, text);
     } catch (std::string& text) {
@@ -78,7 +80,7 @@ bool RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
     } catch (...) {
         Utils::ShowUnknownErrorBox(kErrorCaption);
     }
-    return true;
+    return Sys::ExitStatusAfterError();
 }
 
 }  // namespace
@@ -100,10 +102,10 @@ int RunProgram(int argc, char* argv[]) {
     RunObjects run;
     Sys::SetConsoleTitleA(kProgramName);
     if (trace.Shown()) PrepareTraceConsole(trace);
-    const bool failed = RunGuarded(words, trace, run);
+    const int status = RunGuarded(words, trace, run);
     if (trace.Shown()) {
         trace.Line(kEndBanner);
         WaitForKey();
     }
-    return failed ? Sys::ExitStatusAfterError() : 0;
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +183,61 @@ INSTANTIATE_TEST_SUITE_P(Places, OnlyWordTest,
                                          OnlyWordCase{"MissingSymbolsSel", "Missing\\symbols.sel", false},
                                          OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false}),
                          [](const testing::TestParamInfo<OnlyWordCase>& only) { return std::string(only.param.name); });
+
+// The preview reads every list and writes none: the report says which lists a run would sort,
+// where the user reads it (standard output, or the exe's information box), and the Linux
+// program's status says whether any would change.
+TEST(PreviewTest, TellsWhichListsWouldChangeAndWritesNothing) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD", "AUDCAD"}));
+    const std::string sorted = Testing::SymbolFileBytes(Testing::MakeRecords({"AUDCAD", "EURUSD"}));
+    for (const char* server : {"Alpha", "Beta", "Gamma"}) tree.MakeFolder(std::string("history\\") + server);
+    tree.MakeFile("history\\Alpha\\symbols.sel", unsorted);
+    tree.MakeFile("history\\Beta\\symbols.sel", sorted);
+    const std::string history = tree.Path("history");
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"--check", "run", history}), Sys::ExitStatusOfListsToSort());
+
+    EXPECT_EQ(tree.ReadFile("history\\Alpha\\symbols.sel"), unsorted);
+    EXPECT_EQ(tree.ReadFile("history\\Beta\\symbols.sel"), sorted);
+    for (const char* name : {"Alpha", "Beta"})
+        EXPECT_FALSE(std::filesystem::exists(tree.Native(std::string("history\\") + name + "\\symbols.sel.sorting-backup")));
+    const std::string report =
+        "Проверка файлов \"symbols.sel\": ни один файл не изменён.\n"
+        "\n"
+        "Будут отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 1):\n"
+        "\"" + history + "\\Alpha\" (записей: 3)\n"
+        "\n"
+        "Уже отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 1):\n"
+        "\"" + history + "\\Beta\" (записей: 2)";
+    if (Sys::KeepsStandardOutput()) {
+        EXPECT_EQ(recorder.Output(), report + "\n");
+        EXPECT_TRUE(recorder.Record().boxes.empty());
+    } else {
+        EXPECT_EQ(recorder.Record().boxes, (std::vector<Testing::Box>{{report, "Quovalinder", 0x52040}}));
+    }
+}
+
+// A box names the first ten lists of a kind and how many more there are; standard output all.
+TEST(PreviewTest, ABoxNamesTheFirstListsAndCountsTheRest) {
+    Testing::TempTree tree;
+    const std::string sorted = Testing::SymbolFileBytes(Testing::MakeRecords({"AUDCAD", "EURUSD"}));
+    for (int server = 10; server < 22; ++server) {
+        const std::string folder = "history\\S" + std::to_string(server);
+        tree.MakeFolder(folder);
+        tree.MakeFile(folder + "\\symbols.sel", sorted);
+    }
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"--check", "run", tree.Path("history")}), 0);
+
+    const std::string shown = Sys::KeepsStandardOutput() ? recorder.Output() : recorder.Record().boxes.at(0).text;
+    EXPECT_NE(shown.find("(всего: 12):"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\S19\" (записей: 2)"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\\S20\"") == std::string::npos, !Sys::KeepsStandardOutput()) << shown;
+    EXPECT_EQ(shown.ends_with("\n… и ещё 2."), !Sys::KeepsStandardOutput()) << shown;
+}
 
 // A failure of each kind the run tells apart, each brought about by its real cause.
 struct FailureCase {

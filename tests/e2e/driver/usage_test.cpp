@@ -51,8 +51,8 @@ TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
 
 // What a user gets from an only first word: the usage for one that only an option can be, or
 // "help"; the box of a place that is not there for an absolute path (for the Linux program /x
-// is one); a run for a mode word.
-enum class Outcome { Usage, NoSuchFolder, Sorted };
+// is one); the preview's report for --check; a run for a mode word.
+enum class Outcome { Usage, NoSuchFolder, Preview, Sorted };
 
 struct FirstWord {
     std::string word;
@@ -80,7 +80,8 @@ TEST_F(UsageTest, AFirstWordThatOnlyAnOptionCanBeSortsNothing) {
     const FileSet before = SymbolFilesBelow(History());
     std::vector<FirstWord> words = {{"help", Outcome::Usage},    {"-help", Outcome::Usage}, {"--usage", Outcome::Usage},
                                     {"-n", Outcome::Usage},      {"--dry-run", Outcome::Usage},
-                                    {"-x", Outcome::Usage},      {"debug", Outcome::Sorted},
+                                    {"-x", Outcome::Usage},      {"--check", Outcome::Preview},
+                                    {"debug", Outcome::Sorted},
                                     {"run", Outcome::Sorted},    {"", Outcome::Sorted}};
     const Outcome slashWord = TheConfig().windows ? Outcome::Usage : Outcome::NoSuchFolder;
     words.insert(words.end(), {{"/dry-run", slashWord}, {"/x", slashWord}});
@@ -90,6 +91,11 @@ TEST_F(UsageTest, AFirstWordThatOnlyAnOptionCanBeSortsNothing) {
 
         if (first.outcome == Outcome::Usage) {
             ExpectUsageOfAnUnknownWord(run);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+        } else if (first.outcome == Outcome::Preview) {
+            const std::string report = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
+            EXPECT_TRUE(report.starts_with("Проверка файлов \"symbols.sel\": ни один файл не изменён.")) << report;
+            EXPECT_EQ(run.status, TheConfig().windows ? 0 : 1);
             EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
         } else if (first.outcome == Outcome::NoSuchFolder) {
             EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(NoSuchFolder(first.word))});
