@@ -33,16 +33,9 @@ void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
     file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
 }
 
-// Built like the file object's texts: the function, what it could not do to which file, and the
-// system's error, read right after the failed call.
-[[noreturn]] void ThrowCallFailure(const char* function, const char* what, const std::string& path) {
-    throw CallFailureText(function, what, path, Sys::GetLastError());
-}
-
 void FlushToDisk(const Utils::FileHdd& file) {
-    Sys::SetLastError(0);
-    if (!Sys::FlushFileBuffers(file.Handle))
-        ThrowCallFailure("FlushToDisk", "Не записаны на диск данные файла:", file.Path);
+    CheckedCall("FlushToDisk", "Не записаны на диск данные файла:", file.Path,
+                [&] { return Sys::FlushFileBuffers(file.Handle); });
 }
 
 // A write that fails part of the way has put some records over others, and a record written over
@@ -74,18 +67,16 @@ void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSi
 // ---- The journal --------------------------------------------------------------------------------
 
 void DeleteJournal(const std::string& journalPath) {
-    Sys::SetLastError(0);
-    if (!Sys::DeleteFileA(journalPath.c_str()))
-        ThrowCallFailure("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath);
+    CheckedCall("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath,
+                [&] { return Sys::DeleteFileA(journalPath.c_str()); });
 }
 
 // A journal that is never to be applied is kept for the user under a name that says why; one kept
 // earlier for the same reason gives way to it.
 [[noreturn]] void KeepJournal(const std::string& journalPath, const std::string& keptPath, const std::string& why,
                               const std::string& filePath) {
-    Sys::SetLastError(0);
-    if (!Sys::MoveFileExA(journalPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING))
-        ThrowCallFailure("KeepSortingBackup", "Не переименована резервная копия файла:", journalPath);
+    CheckedCall("KeepSortingBackup", "Не переименована резервная копия файла:", journalPath,
+                [&] { return Sys::MoveFileExA(journalPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING); });
     throw "\n" + why + "\n" + filePath + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ordering.h"
+#include "platform/sys.h"
 #include "sorting_commit.h"
 #include "trace.h"
 #include "utils/paths.h"
@@ -73,7 +74,9 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     const std::string path = folder + "\\symbols.sel";
     trace.FolderHeader(path);
     const Utils::PathKind kind = Utils::GetPathKind(path);
-    if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, trace);
+    // The search's error, read before anything else can change it.
+    const DWORD searchError = Sys::GetLastError();
+    if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, searchError, trace);
     SortingCommit commit(file, path);
     trace.FileSize(commit.FileSize());
     RunLists lists(working, ordered, trace);
