@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sys.h"
 #include "symbol_name.h"
 #include "symbol_record.h"
 #include "utils/file_hdd.h"
@@ -30,8 +31,10 @@ std::optional<ListOrder> ReadListOrder(const std::string& folder, TraceSink& tra
     const std::string path = folder + "\\symbols.sel";
     trace.FolderHeader(path);
     const Utils::PathKind kind = Utils::GetPathKind(path);
+    // The search's error, read before anything else can change it.
+    const DWORD searchError = Sys::GetLastError();
     if (kind != Utils::PathKind::File) {
-        if (std::optional<UnreachedServer> missed = PassOverFolderWithoutFile(folder, path, kind, trace))
+        if (std::optional<UnreachedServer> missed = PassOverFolderWithoutFile(folder, path, kind, searchError, trace))
             unreached.push_back(std::move(*missed));
         return std::nullopt;
     }

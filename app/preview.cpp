@@ -4,9 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "installation_folder.h"
 #include "list_order.h"
 #include "platform/sys.h"
+#include "running_terminal.h"
+#include "terminal_folders.h"
 #include "unreached_servers.h"
 #include "usage.h"
 #include "utils/boxes.h"
@@ -36,7 +37,7 @@ std::optional<std::string> RunningInstallation(const std::string& folder, Runnin
         checks.BeforeSorting(folder, trace);
         return std::nullopt;
     } catch (std::string&) {
-        return InstallationFolderOf(folder);
+        return InstallationFolderOf(*TerminalFolderOf(folder));
     }
 }
 

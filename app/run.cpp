@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "command_line.h"
-#include "installation_folder.h"
 #include "preview.h"
+#include "running_terminal.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
