@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "all_terminals.h"
 #include "command_line.h"
 #include "preview.h"
 #include "running_terminal.h"
@@ -69,7 +70,8 @@ void SortServerFolders(TraceSink& trace, RunObjects& run) {
 // the exit status.
 int RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
     try {
-        run.serverFolders = FindServerFolders(StartWord(words), trace, run.texts, run.listing);
+        run.serverFolders = words.all ? EveryTerminalServerFolders(trace, run.listing, kProgramName)
+                                      : FindServerFolders(StartWord(words), trace, run.texts, run.listing);
         if (words.check) return PreviewServerFolders(run.serverFolders, trace, kProgramName) ? Sys::ExitStatusOfListsToSort() : 0;
         SortServerFolders(trace, run);
         return 0;
