@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "field_text.h"
+#include "place.h"
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "system_handle.h"
@@ -31,16 +32,19 @@ std::string ImagePath(DWORD processId) {
 }
 
 // Only processes named terminal.exe are opened, so that the check asks nothing of the others.
-// When the system cannot list its processes, no terminal is known to run.
-bool ProgramRuns(const std::string& programPath) {
+// Their program is the installation's in whatever form its path comes (a terminal started as
+// C:\... under Wine, the sorter as Z:\...\drive_c\...). When the system cannot list its
+// processes, no terminal is known to run.
+bool ProgramRuns(const Place& program) {
     const SystemHandle snapshot(Sys::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.Opened()) return false;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL listed = Sys::Process32First(snapshot.Get(), &entry); listed;
          listed = Sys::Process32Next(snapshot.Get(), &entry)) {
-        if (SamePath(std::string(FieldText(entry.szExeFile)), kTerminalProgram) && SamePath(ImagePath(entry.th32ProcessID), programPath))
-            return true;
+        if (!SamePath(std::string(FieldText(entry.szExeFile)), kTerminalProgram)) continue;
+        const std::string image = ImagePath(entry.th32ProcessID);
+        if (!image.empty() && Place(image).IsSameAs(program)) return true;
     }
     return false;
 }
@@ -54,7 +58,7 @@ std::string RefusalText(const std::string& installationFolder) {
 }  // namespace
 
 void RefuseRunningTerminal(const std::string& installationFolder, TraceSink& trace) {
-    if (!ProgramRuns(Utils::AddTrailingBackslash(installationFolder) + kTerminalProgram)) return;
+    if (!ProgramRuns(Place(Utils::AddTrailingBackslash(installationFolder) + kTerminalProgram))) return;
     trace.FolderLines(kRunningLine, installationFolder);
     throw RefusalText(installationFolder);
 }
@@ -63,9 +67,9 @@ void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, Trace
     const std::optional<std::string> terminal = TerminalFolderOf(serverFolder);
     if (!terminal || *terminal == lastTerminalFolder_) return;
     lastTerminalFolder_ = *terminal;
-    const std::string installation = InstallationFolderOf(*terminal);
-    const auto checked = [&](const std::string& folder) { return SamePath(folder, installation); };
+    Place installation(InstallationFolderOf(*terminal));
+    const auto checked = [&](const Place& folder) { return folder.IsSameAs(installation); };
     if (std::any_of(checkedInstallations_.begin(), checkedInstallations_.end(), checked)) return;
     checkedInstallations_.push_back(installation);
-    RefuseRunningTerminal(installation, trace);
+    RefuseRunningTerminal(installation.Path(), trace);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "place.h"
 #include "trace.h"
 
 // Throws the error box's text (a string) when a process whose executable is terminal.exe of the
@@ -20,5 +21,5 @@ public:
 
 private:
     std::string lastTerminalFolder_;  // the terminal folder of the server folder before
-    std::vector<std::string> checkedInstallations_;
+    std::vector<Place> checkedInstallations_;
 };

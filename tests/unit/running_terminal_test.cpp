@@ -77,6 +77,21 @@ TEST(RunningTerminal, ThatTerminalsProcessIsRefusedAndNoOther) {
     }
 }
 
+// A terminal started by another path of its folder (C:\ under Wine, where the sorter has
+// Z:\...\drive_c\; a subst drive, a junction, a short name on Windows) is that terminal still.
+TEST(RunningTerminal, ItsProgramByAnotherPathIsThatTerminal) {
+    Testing::TempTree tree;
+    tree.MakeFolder("MetaTrader 4");
+    tree.MakeFolder("Alpari MT4");
+    tree.MakeFile("MetaTrader 4\\terminal.exe", "MZ");
+    tree.MakeFile("Alpari MT4\\terminal.exe", "MZ");
+    const std::string installation = tree.Path("MetaTrader 4");
+
+    EXPECT_EQ(Checked({{"terminal.exe", tree.Path("Alpari MT4\\..\\MetaTrader 4\\terminal.exe")}}, false, installation),
+              Refusal(installation));
+    EXPECT_EQ(Checked({{"terminal.exe", tree.Path("Alpari MT4\\terminal.exe")}}, false, installation), "");
+}
+
 TEST(RunningTerminal, TheFolderIsNamedAsGivenAndAskedForWithOneBackslash) {
     EXPECT_EQ(Checked({{"terminal.exe", "Z:\\terminal.exe"}}, false, "Z:\\"), Refusal("Z:\\"));
 }
