@@ -93,4 +93,19 @@ TEST_F(PlaceTest, APlaceTheSystemCannotTellIsKnownByItsText) {
     }
 }
 
+// What a network file system may say of every file: the share's serial number and no index.
+BOOL WINAPI NoFileIndex(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    const BOOL told = Sys::RealCalls().GetFileInformationByHandle(file, information);
+    information->nFileIndexHigh = 0;
+    information->nFileIndexLow = 0;
+    return told;
+}
+
+TEST_F(PlaceTest, AFileIndexOfZeroIsNoIdentity) {
+    Sys::Table().GetFileInformationByHandle = NoFileIndex;
+    EXPECT_FALSE(Same(tree_.Path("MetaTrader 4"), tree_.Path("Alpari MT4")));
+    EXPECT_TRUE(Same(tree_.Path("MetaTrader 4"), tree_.Path("metatrader 4")));
+    Sys::Table().GetFileInformationByHandle = Sys::RealCalls().GetFileInformationByHandle;
+}
+
 }  // namespace
