@@ -54,6 +54,25 @@ TEST_F(RunningTerminalTest, WhileItRunsNothingIsWrittenAndTheBoxAsksToCloseIt) {
     }
 }
 
+// A preview reads the lists of a running terminal all the same and names the terminal.
+TEST_F(RunningTerminalTest, APreviewNamesTheRunningTerminalAndReadsItsLists) {
+    const RunningTerminal terminal(Terminal());
+
+    const UserRun run = RunAsUser(Terminal(), {"--check"});
+
+    const std::string report = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text + "\n" : run.output;
+    EXPECT_EQ(report, "Проверка файлов \"symbols.sel\": ни один файл не изменён.\n"
+                      "\n"
+                      "Пока терминал запущен, его файлы не сортируются. Запущены терминалы МТ4 из этих каталогов (всего: 1):\n"
+                      "\"" + Shown(Terminal()) + "\"\n"
+                      "\n"
+                      "Будут отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 2):\n"
+                      "\"" + Shown(Server("Broker-Demo")) + "\" (записей: 3)\n"
+                      "\"" + Shown(Server("Broker-Live")) + "\" (записей: 3)\n");
+    EXPECT_EQ(run.status, TheConfig().windows ? 0 : 1);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), before_), "");
+}
+
 TEST_F(RunningTerminalTest, WithTheTerminalClosedTheListsAreSorted) {
     { const RunningTerminal closedAgain(Terminal()); }
 
