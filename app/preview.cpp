@@ -31,8 +31,8 @@ struct Report {
 std::string Quoted(const std::string& folder) { return "\"" + folder + "\""; }
 
 // The installation of the server folder's terminal when it runs; each terminal is looked for once.
-std::optional<std::string> RunningInstallation(const std::string& folder, RunningTerminalChecks& checks,
-                                               TraceSink& trace) {
+std::optional<std::string> RunningInstallationOf(const std::string& folder, RunningTerminalChecks& checks,
+                                                 TraceSink& trace) {
     try {
         checks.BeforeSorting(folder, trace);
         return std::nullopt;
@@ -64,7 +64,7 @@ bool PreviewServerFolders(const ServerFolderList& folders, TraceSink& trace, con
     RunningTerminalChecks runningTerminals;
     UnreachedServers unreached;
     for (const std::string& folder : folders) {
-        if (std::optional<std::string> installation = RunningInstallation(folder, runningTerminals, trace))
+        if (std::optional<std::string> installation = RunningInstallationOf(folder, runningTerminals, trace))
             report.running.lines.push_back(Quoted(*installation));
         if (const std::optional<ListOrder> order = ReadListOrder(folder, trace, unreached)) {
             ListsOfAKind& kind = order->inOrder ? report.inOrder : report.toSort;

@@ -4,51 +4,12 @@
 // its folder by its Windows path, and the Linux program, given, is held to the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <stdexcept>
-
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
 
 namespace EndToEnd {
 namespace {
-
-// A path as the build's terminal is given it.
-std::string TerminalWord(const std::filesystem::path& path) {
-    return TheConfig().windows ? WinePath(path) : path.string();
-}
-
-// The terminal of an installation folder, running from that folder until it goes.
-class RunningTerminal {
-public:
-    explicit RunningTerminal(const std::filesystem::path& installation) {
-        const std::filesystem::path program = installation / "terminal.exe";
-        std::vector<std::string> words = {TerminalWord(program), TerminalWord(markers_.Root() / "ready"),
-                                          TerminalWord(markers_.Root() / "end")};
-        if (TheConfig().windows) words.insert(words.begin(), TheConfig().wineRun.string());
-        terminal_ = std::make_unique<ChildProcess>(Launch{.words = words,
-                                                          .folder = installation,
-                                                          .output = markers_.Root() / "terminal.out",
-                                                          .errors = markers_.Root() / "terminal.err"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!std::filesystem::exists(markers_.Root() / "ready")) {
-            if (!terminal_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("the terminal did not start in " + installation.string());
-        }
-    }
-    ~RunningTerminal() {
-        WriteBytes(markers_.Root() / "end", "");
-        terminal_->Wait();
-    }
-    RunningTerminal(const RunningTerminal&) = delete;
-    RunningTerminal& operator=(const RunningTerminal&) = delete;
-
-private:
-    ScratchFolder markers_;
-    std::unique_ptr<ChildProcess> terminal_;
-};
 
 class RunningTerminalTest : public TerminalTest {
 protected:
