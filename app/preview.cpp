@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "list_order.h"
 #include "platform/sys.h"
 #include "running_terminal.h"
-#include "terminal_folders.h"
+#include "sorting_commit.h"
 #include "unreached_servers.h"
 #include "usage.h"
 #include "utils/boxes.h"
+#include "utils/paths.h"
 
 namespace {
 
@@ -30,15 +30,23 @@ struct Report {
 
 std::string Quoted(const std::string& folder) { return "\"" + folder + "\""; }
 
-// The installation of the server folder's terminal when it runs; each terminal is looked for once.
-std::optional<std::string> RunningInstallationOf(const std::string& folder, RunningTerminalChecks& checks,
-                                                 TraceSink& trace) {
-    try {
-        checks.BeforeSorting(folder, trace);
+// The order of folder\symbols.sel, read as the run would find it; nothing for a folder without the
+// file, and one whose file could not be reached is added to unreached with its reason, as the run
+// passes over both.
+std::optional<SymbolFileOrder> ReadOrderOf(const std::string& folder, TraceSink& trace, UnreachedServers& unreached) {
+    const std::string path = folder + "\\symbols.sel";
+    trace.FolderHeader(path);
+    const Utils::PathKind kind = Utils::GetPathKind(path);
+    // The search's error, read before anything else can change it.
+    const DWORD searchError = Sys::GetLastError();
+    if (kind != Utils::PathKind::File) {
+        if (std::optional<UnreachedServer> missed = PassOverFolderWithoutFile(folder, path, kind, searchError, trace))
+            unreached.push_back(std::move(*missed));
         return std::nullopt;
-    } catch (std::string&) {
-        return InstallationFolderOf(*TerminalFolderOf(folder));
     }
+    const SymbolFileOrder order = ReadSymbolFileOrder(path);
+    trace.RecordCount(order.recordCount);
+    return order;
 }
 
 std::string KindText(const ListsOfAKind& kind, std::size_t shown) {
@@ -61,14 +69,13 @@ std::string ReportText(const Report& report, std::size_t shown) {
 bool PreviewServerFolders(const ServerFolderList& folders, TraceSink& trace, const std::string& caption) {
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
     Report report;
-    RunningTerminalChecks runningTerminals;
+    for (const RunningInstallation& running : CheckTerminalsOfRun(folders, trace).running)
+        report.running.lines.push_back(Quoted(running.installationFolder));
     UnreachedServers unreached;
     for (const std::string& folder : folders) {
-        if (std::optional<std::string> installation = RunningInstallationOf(folder, runningTerminals, trace))
-            report.running.lines.push_back(Quoted(*installation));
-        if (const std::optional<ListOrder> order = ReadListOrder(folder, trace, unreached)) {
+        if (const std::optional<SymbolFileOrder> order = ReadOrderOf(folder, trace, unreached)) {
             ListsOfAKind& kind = order->inOrder ? report.inOrder : report.toSort;
-            kind.lines.push_back(Quoted(folder) + " (записей: " + std::to_string(order->records) + ")");
+            kind.lines.push_back(Quoted(folder) + " (записей: " + std::to_string(order->recordCount) + ")");
         }
     }
     ShowUnreachedServers(caption, unreached);

@@ -55,13 +55,14 @@ void PrepareTraceConsole(TraceSink& trace) {
 
 void SortServerFolders(TraceSink& trace, RunObjects& run) {
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
-    RunningTerminalChecks runningTerminals;
+    const TerminalsOfRun terminals = CheckTerminalsOfRun(run.serverFolders, trace);
+    if (terminals.AllRunning()) throw RunningTerminalsText(terminals.running);
     UnreachedServers unreached;
-    for (const std::string& folder : run.serverFolders) {
-        runningTerminals.BeforeSorting(folder, trace);
+    for (const std::string& folder : terminals.closed) {
         if (std::optional<UnreachedServer> missed = SortSymbolFile(folder, trace, run.file, run.working, run.ordered))
             unreached.push_back(std::move(*missed));
     }
+    if (!terminals.running.empty()) Utils::ShowWarningBox(kProgramName, RunningTerminalsText(terminals.running));
     ShowUnreachedServers(kProgramName, unreached);
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
