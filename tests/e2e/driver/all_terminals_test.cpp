@@ -64,12 +64,23 @@ protected:
     FileSet before_;
 };
 
+// Beta's terminal runs: its list is left as it is and named, the others are sorted.
 TEST_F(AllTerminalsTest, SortsTheTerminalsOfEveryPrefixAndNamesWhatItCouldNotRead) {
+    ASSERT_FALSE(TheConfig().terminal.empty()) << "the terminal stand-in is missing (--terminal)";
+    const fs::path beta = Home() / ".wine/drive_c/Program Files/Beta";
+    fs::create_directories(beta);
+    fs::copy_file(TheConfig().terminal, beta / "terminal.exe");
+    const RunningTerminal running(beta);
+
     const UserRun run = RunAll(Home(), {"--all"});
 
-    EXPECT_EQ(run.boxes, (std::vector<Box>{Unread(), NoticeBox()}));
+    const Box warning{"Quovalinder", RunningTerminalRefusal(WinePath(beta)), "warning"};
+    EXPECT_EQ(run.boxes, (std::vector<Box>{Unread(), warning, NoticeBox()}));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Differences(SymbolFilesBelow(Home()), SortedInThePrefixes()), "");
+    FileSet expected = SortedInThePrefixes();
+    const std::string betaList = ".wine/" + std::string(kUsersData) + "/BBBB/history/Server/symbols.sel";
+    expected[betaList] = before_.at(betaList);
+    EXPECT_EQ(Differences(SymbolFilesBelow(Home()), expected), "");
 }
 
 TEST_F(AllTerminalsTest, APreviewOfEveryTerminalWritesNothing) {
