@@ -13,6 +13,8 @@
 // Exported by user32 but declared in no public header.
 extern "C" int WINAPI MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type,
                                          WORD language, DWORD milliseconds);
+extern "C" int WINAPI MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type,
+                                         WORD language, DWORD milliseconds);
 #endif
 
 namespace Native {
@@ -22,9 +24,19 @@ int ReadKey();
 // The system's limit on the size of the files the process writes; the largest value when none.
 std::uint64_t FileSizeLimit();
 // Folder search whose names are ones a Windows name can be: never holding a backslash or a slash,
-// which the program would take for separators.
+// which the program would take for separators. A name that the system's code page cannot spell,
+// or spells with bytes that code page 1251 reads as other letters, is given as its short (8.3)
+// name, by which the narrow calls reach it and which every text shows right; a name without a
+// short name stays as the narrow search gives it, and is then not found.
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
+// The path an open file has, in the same narrow form as the names of a search, so that it compares
+// with the path the file was opened by.
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// The current folder in the system's code page, every name in it one that code page spells as
+// code page 1251 does, else its short name (see FindFirstFileA); failing with
+// ERROR_NO_UNICODE_TRANSLATION when a name on the way has no such form.
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 // A command-line word in code page 1251, as a Windows program of that code page receives it.
 std::string CommandLineWord(const char* word);
 std::string FolderWordToPath(const char* word);

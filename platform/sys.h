@@ -47,6 +47,7 @@ struct Calls {
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
     DWORD(WINAPI* GetCurrentDirectoryA)(DWORD, LPSTR);
+    DWORD(WINAPI* GetShortPathNameW)(LPCWSTR, LPWSTR, DWORD);
     DWORD(WINAPI* GetEnvironmentVariableA)(LPCSTR, LPSTR, DWORD);
     DWORD(WINAPI* GetLastError)();
     void(WINAPI* SetLastError)(DWORD);
@@ -57,6 +58,9 @@ struct Calls {
     HWND(WINAPI* FindWindowA)(LPCSTR, LPCSTR);
     BOOL(WINAPI* SetWindowPos)(HWND, HWND, int, int, int, int, UINT);
     int(WINAPI* MessageBoxTimeoutA)(HWND, LPCSTR, LPCSTR, UINT, WORD, DWORD);
+    int(WINAPI* MessageBoxTimeoutW)(HWND, LPCWSTR, LPCWSTR, UINT, WORD, DWORD);
+    UINT(WINAPI* GetACP)();
+    int(WINAPI* MultiByteToWideChar)(UINT, DWORD, LPCSTR, int, LPWSTR, int);
     DWORD(WINAPI* CharUpperBuffA)(LPSTR, DWORD);
     BOOL(WINAPI* InitializeCriticalSectionAndSpinCount)(LPCRITICAL_SECTION, DWORD);
     void(WINAPI* EnterCriticalSection)(LPCRITICAL_SECTION);
@@ -97,6 +101,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+// The short (8.3) form of an existing path, for a name the narrow calls cannot spell.
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size);
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetLastError();
 void SetLastError(DWORD code);
@@ -107,8 +113,16 @@ BOOL SetConsoleOutputCP(UINT codePage);
 BOOL FreeConsole();
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// The program's boxes. Their texts are code page 1251; where the system's code page for programs
+// without Unicode is another, the narrow box would show them in that one, so the text is
+// converted to UTF-16 and shown by the wide box (MessageBoxTimeoutW) instead.
 int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language,
                        DWORD milliseconds);
+int MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language,
+                       DWORD milliseconds);
+// The system's code page for programs without Unicode (the ANSI code page).
+UINT GetACP();
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR text, int size);
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount);
 void EnterCriticalSection(LPCRITICAL_SECTION section);

@@ -28,6 +28,13 @@ std::string_view IconMark(UINT style) {
 
 }  // namespace
 
+// The layer's code page is 1251, so the program never asks for this box; it shows the same.
+int MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style, WORD language, DWORD milliseconds) {
+    const std::string narrowText = Linux::Cp1251FromUtf16(text ? text : u"");
+    const std::string narrowCaption = Linux::Cp1251FromUtf16(caption ? caption : u"Error");
+    return MessageBoxTimeoutA(owner, narrowText.c_str(), narrowCaption.c_str(), style, language, milliseconds);
+}
+
 // Nobody can close the box, so it returns at once, as if OK had been pressed.
 int MessageBoxTimeoutA(HWND, LPCSTR text, LPCSTR caption, UINT style, WORD, DWORD) {
     // Windows titles a box without a caption "Error".

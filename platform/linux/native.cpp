@@ -61,6 +61,15 @@ BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(code
 
 int ReadKey() { return Linux::ReadKeyPress(); }
 
+// The layer's own give names in that form already (file_information.cpp, current_folder.cpp).
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
+    return ::GetFinalPathNameByHandleA(file, path, size, flags);
+}
+
+// The layer's own gives a name that code page 1251 cannot spell by its short name already
+// (current_folder.cpp).
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) { return ::GetCurrentDirectoryA(size, buffer); }
+
 std::uint64_t FileSizeLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../sys.h"
+#include "narrow_names.h"
 
 namespace {
 
@@ -41,6 +43,51 @@ std::string EnvironmentVariable(const char* name) {
     return value;
 }
 
+std::wstring WideEnvironmentVariable(const wchar_t* name) {
+    std::wstring value(MAX_PATH, L'\0');
+    DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length >= value.size()) {
+        value.resize(length);
+        length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (length >= value.size()) return {};
+    }
+    value.resize(length);
+    return value;
+}
+
+// A folder path that the system gave in the narrow form, in the form that reaches the folder
+// (narrow_names.h), given the same text in UTF-16; as given when the folder has no such form, or
+// when the narrow text is not that text.
+std::string ReachableFolder(const std::string& narrow, const std::wstring& wide) {
+    if (wide.empty() || Windows::SharedSpelling(wide) == narrow || Windows::SystemSpelling(wide) != narrow)
+        return narrow;
+    return Windows::NarrowPath(wide).value_or(narrow);
+}
+
+struct StartupInfo {
+    int newMode;
+};
+
+}  // namespace
+
+// The C runtime's command line in UTF-16, split as it splits the narrow one that main receives.
+extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** words, wchar_t*** environment, int expandWildcards,
+                                      StartupInfo* startup);
+
+namespace {
+
+// The UTF-16 form of one of main's words; nothing for a text that is none of them.
+std::optional<std::wstring> WideWord(const char* word) {
+    int count = 0;
+    wchar_t** words = nullptr;
+    wchar_t** environment = nullptr;
+    StartupInfo startup{0};
+    if (__wgetmainargs(&count, &words, &environment, 0, &startup) != 0 || !words) return std::nullopt;
+    for (int index = 0; index < count && index < __argc; ++index)
+        if (__argv[index] == word) return std::wstring(words[index]);
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace Native {
@@ -62,25 +109,82 @@ int ReadKey() { return _getch(); }
 
 std::uint64_t FileSizeLimit() { return std::numeric_limits<std::uint64_t>::max(); }
 
+// The wide search, whose entries hold every name whole and its short name beside it. A pattern
+// longer than a narrow path can be is left to the narrow search, which refuses it as it always has.
 HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
-    const HANDLE search = ::FindFirstFileA(pattern, entry);
-    if (search != INVALID_HANDLE_VALUE) MakeNameWindowsCanHold(*entry);
+    const std::string narrow = pattern ? pattern : "";
+    if (narrow.size() > MAX_PATH) {
+        const HANDLE search = ::FindFirstFileA(pattern, entry);
+        if (search != INVALID_HANDLE_VALUE) MakeNameWindowsCanHold(*entry);
+        return search;
+    }
+    std::wstring wide(static_cast<std::size_t>(std::max(::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0), 1)), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return search;
+    *entry = Windows::NarrowEntry(found);
+    MakeNameWindowsCanHold(*entry);
     return search;
 }
 
 BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
-    const BOOL found = ::FindNextFileA(search, entry);
-    if (found) MakeNameWindowsCanHold(*entry);
-    return found;
+    WIN32_FIND_DATAW found{};
+    if (!::FindNextFileW(search, &found)) return FALSE;
+    *entry = Windows::NarrowEntry(found);
+    MakeNameWindowsCanHold(*entry);
+    return TRUE;
+}
+
+// A narrow path in the caller's buffer: too small a buffer gets nothing, and the answer is the size
+// needed, its zero included.
+DWORD CopyPath(const std::string& path, LPSTR buffer, DWORD size) {
+    if (!buffer || path.size() >= size) return static_cast<DWORD>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
+    std::wstring wide(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(file, wide.data(), MAX_PATH, flags);
+    if (length >= MAX_PATH) {
+        wide.resize(length);
+        length = ::GetFinalPathNameByHandleW(file, wide.data(), length, flags);
+    }
+    if (length == 0 || length >= wide.size()) return ::GetFinalPathNameByHandleA(file, path, size, flags);
+    wide.resize(length);
+    const std::optional<std::string> narrow = Windows::NarrowPath(wide);
+    return narrow ? CopyPath(*narrow, path, size) : ::GetFinalPathNameByHandleA(file, path, size, flags);
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    std::wstring wide(MAX_PATH, L'\0');
+    DWORD length = ::GetCurrentDirectoryW(MAX_PATH, wide.data());
+    if (length >= MAX_PATH) {
+        wide.resize(length);
+        length = ::GetCurrentDirectoryW(length, wide.data());
+    }
+    if (length == 0 || length >= wide.size()) return ::GetCurrentDirectoryA(size, buffer);
+    wide.resize(length);
+    const std::optional<std::string> narrow = Windows::NarrowPath(wide);
+    return narrow ? CopyPath(*narrow, buffer, size) : 0;
 }
 
 std::string CommandLineWord(const char* word) { return word; }
 
-std::string FolderWordToPath(const char* word) { return word; }
+// A folder dropped on the program, or typed, may hold letters the system's code page lacks; the
+// runtime gives main their best fit, which names another folder or none.
+std::string FolderWordToPath(const char* word) {
+    const std::optional<std::wstring> wide = WideWord(word);
+    return wide ? ReachableFolder(word, *wide) : word;
+}
 
 // Each user's own; the terminal names its data folders below it.
 std::vector<std::string> TerminalDataRoots(const std::string&) {
-    const std::string applicationData = EnvironmentVariable("APPDATA");
+    const std::string narrowApplicationData = EnvironmentVariable("APPDATA");
+    const std::string applicationData =
+        narrowApplicationData.empty() ? narrowApplicationData
+                                      : ReachableFolder(narrowApplicationData, WideEnvironmentVariable(L"APPDATA"));
     if (applicationData.empty()) return {};
     return {applicationData + (applicationData.back() == '\\' ? "" : "\\") + "MetaQuotes\\Terminal"};
 }
