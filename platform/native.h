@@ -17,7 +17,12 @@ extern "C" int WINAPI MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR capti
                                          WORD language, DWORD milliseconds);
 #endif
 
+namespace Sys {
+enum class HelpWords;
+}
+
 namespace Native {
+Sys::HelpWords HelpWordsOfThisProgram();
 // The console's output code page, and the runtime's text conversion that goes with it.
 BOOL WINAPI SetConsoleOutputCP(UINT codePage);
 int ReadKey();
@@ -46,6 +51,7 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
 std::string ProgramText(std::u16string_view text);
 bool KeepsStandardOutput();
 int ExitStatusAfterError();
+std::string InUserCharacterSet(const std::string& text);
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.
 void* Allocate(std::size_t bytes) noexcept;

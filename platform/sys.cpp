@@ -323,6 +323,10 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
 
 std::string ProgramText(std::u16string_view text) { return Native::ProgramText(text); }
 
+HelpWords HelpWordsOfThisProgram() { return Native::HelpWordsOfThisProgram(); }
+
+std::string InUserCharacterSet(const std::string& text) { return Native::InUserCharacterSet(text); }
+
 bool KeepsStandardOutput() { return Native::KeepsStandardOutput(); }
 
 int ExitStatusAfterError() { return Native::ExitStatusAfterError(); }

@@ -160,6 +160,15 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
 // UTF-16 text in the program's code page; a character the code page lacks becomes what the
 // system makes of it.
 std::string ProgramText(std::u16string_view text);
+// The words of the help: the exe's, in Russian and of Windows (%APPDATA%, a folder dragged onto
+// the program); the Linux program's, of Linux (a folder path, WINEPREFIX), in Russian when the
+// user's locale is a Russian one and in English otherwise.
+enum class HelpWords { Windows, LinuxInRussian, LinuxInEnglish };
+HelpWords HelpWordsOfThisProgram();
+// A text of the program's code page as the user's system shows text written to its standard
+// output: unchanged for the exe; for the Linux program in the character set of the user's locale,
+// on a terminal, a pipe or a file alike.
+std::string InUserCharacterSet(const std::string& text);
 // Whether standard output still reaches the user after the console is released: a Linux program
 // keeps the terminal or pipe it was started with, a Windows program's console is gone.
 bool KeepsStandardOutput();

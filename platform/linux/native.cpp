@@ -1,5 +1,7 @@
 #include "../native.h"
 
+#include "../sys.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -14,6 +16,7 @@
 #include "path_map.h"
 #include "process_start.h"
 #include "transcode.h"
+#include "user_locale.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -114,6 +117,12 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
 }
 
 std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf16(text); }
+
+Sys::HelpWords HelpWordsOfThisProgram() {
+    return Linux::LocaleIsRussian() ? Sys::HelpWords::LinuxInRussian : Sys::HelpWords::LinuxInEnglish;
+}
+
+std::string InUserCharacterSet(const std::string& text) { return Linux::InLocaleCharacterSet(text); }
 
 bool KeepsStandardOutput() { return true; }
 

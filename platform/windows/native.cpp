@@ -201,6 +201,11 @@ std::string ProgramText(std::u16string_view text) {
     return bytes;
 }
 
+Sys::HelpWords HelpWordsOfThisProgram() { return Sys::HelpWords::Windows; }
+
+// The exe shows its help in a box, whose text goes through the box's own conversion.
+std::string InUserCharacterSet(const std::string& text) { return text; }
+
 bool KeepsStandardOutput() { return false; }
 
 int ExitStatusAfterError() { return 0; }
