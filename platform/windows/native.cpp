@@ -59,8 +59,7 @@ std::wstring WideEnvironmentVariable(const wchar_t* name) {
 // (narrow_names.h), given the same text in UTF-16; as given when the folder has no such form, or
 // when the narrow text is not that text.
 std::string ReachableFolder(const std::string& narrow, const std::wstring& wide) {
-    if (wide.empty() || Windows::SharedSpelling(wide) == narrow || Windows::SystemSpelling(wide) != narrow)
-        return narrow;
+    if (Windows::SharedSpelling(wide) == narrow || Windows::SystemSpelling(wide) != narrow) return narrow;
     return Windows::NarrowPath(wide).value_or(narrow);
 }
 
@@ -76,15 +75,16 @@ extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** words, wchar_t*** e
 
 namespace {
 
-// The UTF-16 form of one of main's words; nothing for a text that is none of them.
+// The UTF-16 form of one of main's words, the one the narrow word was made from; nothing for a text
+// that is none of them.
 std::optional<std::wstring> WideWord(const char* word) {
     int count = 0;
     wchar_t** words = nullptr;
     wchar_t** environment = nullptr;
     StartupInfo startup{0};
     if (__wgetmainargs(&count, &words, &environment, 0, &startup) != 0 || !words) return std::nullopt;
-    for (int index = 0; index < count && index < __argc; ++index)
-        if (__argv[index] == word) return std::wstring(words[index]);
+    for (int index = 1; index < count; ++index)
+        if (Windows::SystemSpelling(words[index]) == word) return std::wstring(words[index]);
     return std::nullopt;
 }
 

@@ -192,6 +192,15 @@ UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::st
     return StartedRun(folder, words, output).Finish();
 }
 
+UserRun RunAsUserUnderWineLocale(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                                 const std::string& wineLocale) {
+    ScratchFolder logs;
+    Launch launch = UserLaunch(folder, words, logs.Root(), OutputTo::File);
+    if (TheConfig().windows) launch.environment.push_back("QUOVALINDER_WINE_LOCALE=" + wineLocale);
+    const int status = RunToEnd(launch);
+    return Collected(launch, status, TheConfig().windows, logs.Root(), OutputWritten(launch));
+}
+
 UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,
                          const std::string& text, const std::function<void()>& meanwhile) {
     ScratchFolder logs;
