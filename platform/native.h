@@ -38,6 +38,10 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 // The path an open file has, in the same narrow form as the names of a search, so that it compares
 // with the path the file was opened by.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// The system's message text in the program's code page 1251, which the box converts as a whole: on
+// a system of another code page, the wide text converted (its letters that 1251 lacks by best fit).
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                            DWORD size, va_list* arguments);
 // The current folder in the system's code page, every name in it one that code page spells as
 // code page 1251 does, else its short name (see FindFirstFileA); failing with
 // ERROR_NO_UNICODE_TRANSLATION when a name on the way has no such form.

@@ -33,7 +33,7 @@ const Calls& Real() {
     ::GetEnvironmentVariableA,
     ::GetLastError,
     ::SetLastError,
-    ::FormatMessageA,
+    Native::FormatMessageA,
     ::SetConsoleTitleA,
     Native::SetConsoleOutputCP,
     ::FreeConsole,

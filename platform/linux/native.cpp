@@ -64,6 +64,12 @@ BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(code
 
 int ReadKey() { return Linux::ReadKeyPress(); }
 
+// The layer's code page is 1251.
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                            DWORD size, va_list* arguments) {
+    return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
+}
+
 // The layer's own give names in that form already (file_information.cpp, current_folder.cpp).
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
     return ::GetFinalPathNameByHandleA(file, path, size, flags);

@@ -144,6 +144,20 @@ DWORD CopyPath(const std::string& path, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(path.size());
 }
 
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                            DWORD size, va_list* arguments) {
+    constexpr UINT kProgramCodePage = 1251;
+    if (Sys::GetACP() == kProgramCodePage || !buffer || size == 0)
+        return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
+    std::wstring wide(size, L'\0');
+    const DWORD length = ::FormatMessageW(flags, source, messageId, languageId, wide.data(), size, arguments);
+    if (length == 0) return 0;
+    const int bytes = ::WideCharToMultiByte(kProgramCodePage, 0, wide.data(), static_cast<int>(length), buffer,
+                                            static_cast<int>(size - 1), nullptr, nullptr);
+    buffer[std::max(bytes, 0)] = '\0';
+    return static_cast<DWORD>(std::max(bytes, 0));
+}
+
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
     std::wstring wide(MAX_PATH, L'\0');
     DWORD length = ::GetFinalPathNameByHandleW(file, wide.data(), MAX_PATH, flags);
