@@ -41,16 +41,7 @@ std::vector<std::wstring_view> Names(std::wstring_view path) {
 
 std::optional<std::wstring> ShortPath(std::wstring_view path) {
     const std::wstring longPath(path);
-    std::wstring shortPath(MAX_PATH, L'\0');
-    DWORD length = Sys::GetShortPathNameW(longPath.c_str(), shortPath.data(), MAX_PATH);
-    if (length >= MAX_PATH) {
-        shortPath.resize(length);
-        length = Sys::GetShortPathNameW(longPath.c_str(), shortPath.data(), length);
-        if (length >= shortPath.size()) length = 0;
-    }
-    if (length == 0) return std::nullopt;
-    shortPath.resize(length);
-    return shortPath;
+    return WideAnswer([&](LPWSTR shortPath, DWORD size) { return Sys::GetShortPathNameW(longPath.c_str(), shortPath, size); });
 }
 
 void CopyName(const std::string& name, CHAR* field, std::size_t size) {
@@ -61,6 +52,8 @@ void CopyName(const std::string& name, CHAR* field, std::size_t size) {
 }  // namespace
 
 std::string SystemSpelling(std::wstring_view text) { return InCodePage(CP_ACP, text); }
+
+std::wstring SystemText(std::string_view bytes) { return FromCodePage(CP_ACP, bytes); }
 
 std::optional<std::string> SharedSpelling(std::wstring_view name) {
     const std::string bytes = InCodePage(CP_ACP, name);

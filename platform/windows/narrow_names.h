@@ -19,8 +19,24 @@ namespace Windows {
 std::optional<std::string> SharedSpelling(std::wstring_view name);
 
 // The bytes the narrow calls give for the text: each character the code page lacks by its best
-// fit, or '?'.
+// fit, or '?'. And narrow bytes of the system's code page in UTF-16.
 std::string SystemSpelling(std::wstring_view text);
+std::wstring SystemText(std::string_view bytes);
+
+// What a wide call writes into a buffer whose size it is given (GetCurrentDirectoryW and the
+// like), asked once more with the room it says it needs; nothing when it fails.
+template <class Query>
+std::optional<std::wstring> WideAnswer(Query query) {
+    std::wstring text(MAX_PATH, L'\0');
+    DWORD length = query(text.data(), static_cast<DWORD>(text.size()));
+    if (length >= text.size()) {
+        text.resize(length);
+        length = query(text.data(), length);
+    }
+    if (length == 0 || length >= text.size()) return std::nullopt;
+    text.resize(length);
+    return text;
+}
 
 // An existing path with each name in it spelled as SharedSpelling spells it, or else by its short
 // name (GetShortPathNameW); nothing, with the last error set, when a name has neither form.

@@ -43,24 +43,20 @@ std::string EnvironmentVariable(const char* name) {
     return value;
 }
 
-std::wstring WideEnvironmentVariable(const wchar_t* name) {
-    std::wstring value(MAX_PATH, L'\0');
-    DWORD length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length >= value.size()) {
-        value.resize(length);
-        length = ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (length >= value.size()) return {};
-    }
-    value.resize(length);
-    return value;
-}
-
 // A folder path that the system gave in the narrow form, in the form that reaches the folder
 // (narrow_names.h), given the same text in UTF-16; as given when the folder has no such form, or
 // when the narrow text is not that text.
 std::string ReachableFolder(const std::string& narrow, const std::wstring& wide) {
     if (Windows::SharedSpelling(wide) == narrow || Windows::SystemSpelling(wide) != narrow) return narrow;
     return Windows::NarrowPath(wide).value_or(narrow);
+}
+
+// A narrow path in the caller's buffer: too small a buffer gets nothing, and the answer is the size
+// needed, its zero included.
+DWORD CopyPath(const std::string& path, LPSTR buffer, DWORD size) {
+    if (!buffer || path.size() >= size) return static_cast<DWORD>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }
 
 struct StartupInfo {
@@ -118,10 +114,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
         if (search != INVALID_HANDLE_VALUE) MakeNameWindowsCanHold(*entry);
         return search;
     }
-    std::wstring wide(static_cast<std::size_t>(std::max(::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0), 1)), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+    const HANDLE search = ::FindFirstFileW(Windows::SystemText(narrow).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return search;
     *entry = Windows::NarrowEntry(found);
     MakeNameWindowsCanHold(*entry);
@@ -134,14 +128,6 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
     *entry = Windows::NarrowEntry(found);
     MakeNameWindowsCanHold(*entry);
     return TRUE;
-}
-
-// A narrow path in the caller's buffer: too small a buffer gets nothing, and the answer is the size
-// needed, its zero included.
-DWORD CopyPath(const std::string& path, LPSTR buffer, DWORD size) {
-    if (!buffer || path.size() >= size) return static_cast<DWORD>(path.size() + 1);
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    return static_cast<DWORD>(path.size());
 }
 
 DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
@@ -159,28 +145,16 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD 
 }
 
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
-    std::wstring wide(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(file, wide.data(), MAX_PATH, flags);
-    if (length >= MAX_PATH) {
-        wide.resize(length);
-        length = ::GetFinalPathNameByHandleW(file, wide.data(), length, flags);
-    }
-    if (length == 0 || length >= wide.size()) return ::GetFinalPathNameByHandleA(file, path, size, flags);
-    wide.resize(length);
-    const std::optional<std::string> narrow = Windows::NarrowPath(wide);
+    const std::optional<std::wstring> wide =
+        Windows::WideAnswer([&](LPWSTR text, DWORD room) { return ::GetFinalPathNameByHandleW(file, text, room, flags); });
+    const std::optional<std::string> narrow = wide ? Windows::NarrowPath(*wide) : std::nullopt;
     return narrow ? CopyPath(*narrow, path, size) : ::GetFinalPathNameByHandleA(file, path, size, flags);
 }
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-    std::wstring wide(MAX_PATH, L'\0');
-    DWORD length = ::GetCurrentDirectoryW(MAX_PATH, wide.data());
-    if (length >= MAX_PATH) {
-        wide.resize(length);
-        length = ::GetCurrentDirectoryW(length, wide.data());
-    }
-    if (length == 0 || length >= wide.size()) return ::GetCurrentDirectoryA(size, buffer);
-    wide.resize(length);
-    const std::optional<std::string> narrow = Windows::NarrowPath(wide);
+    const std::optional<std::wstring> wide = Windows::WideAnswer([](LPWSTR text, DWORD room) { return ::GetCurrentDirectoryW(room, text); });
+    if (!wide) return ::GetCurrentDirectoryA(size, buffer);
+    const std::optional<std::string> narrow = Windows::NarrowPath(*wide);
     return narrow ? CopyPath(*narrow, buffer, size) : 0;
 }
 
@@ -198,7 +172,10 @@ std::vector<std::string> TerminalDataRoots(const std::string&) {
     const std::string narrowApplicationData = EnvironmentVariable("APPDATA");
     const std::string applicationData =
         narrowApplicationData.empty() ? narrowApplicationData
-                                      : ReachableFolder(narrowApplicationData, WideEnvironmentVariable(L"APPDATA"));
+                                      : ReachableFolder(narrowApplicationData,
+                                                        Windows::WideAnswer([](LPWSTR value, DWORD room) {
+                                                            return ::GetEnvironmentVariableW(L"APPDATA", value, room);
+                                                        }).value_or(L""));
     if (applicationData.empty()) return {};
     return {applicationData + (applicationData.back() == '\\' ? "" : "\\") + "MetaQuotes\\Terminal"};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/sys.h"
 #include "support/recorder.h"
 
@@ -76,6 +77,20 @@ TEST(Boxes, OnASystemOfAnotherCodePageEachBoxIsWideWithTheProgramsText) {
         {u"Неизвестная ошибка.", u"Quovalinder.exe"},
     };
     EXPECT_EQ(wideBoxes, expected);
+}
+
+// A text the system cannot convert is still shown, by the narrow box, as before.
+TEST(Boxes, ATextThatCannotBeConvertedIsShownNarrow) {
+    Testing::SystemRecorder recorder;
+    wideBoxes.clear();
+    Sys::Table().GetACP = WesternCodePage;
+    Sys::Table().MessageBoxTimeoutW = RecordWideBox;
+    Fault::Arm({.call = Fault::Call::MultiByteToWideChar, .error = ERROR_NO_UNICODE_TRANSLATION});
+    Utils::ShowNoticeBox("Quovalinder", "Сортировка закончена.");
+    Fault::Disarm();
+
+    EXPECT_EQ(recorder.Record().boxes, (std::vector<Box>{{"Сортировка закончена.", "Quovalinder", kNoticeStyle}}));
+    EXPECT_TRUE(wideBoxes.empty());
 }
 
 TEST(Boxes, AFixedTextIsShownUpToItsZeroByte) {
