@@ -157,8 +157,9 @@ std::vector<std::string> TerminalDataRoots(const std::string& startFolder);
 // the path it has inside the Wine prefix that holds the data folder, so that it compares with the
 // program's other paths. A path the prefix gives no meaning stays as it is.
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
-// UTF-16 text in the program's code page; a character the code page lacks becomes what the
-// system makes of it.
+// A path in UTF-16 (what origin.txt names) in the narrow form of the program's other paths: each
+// name that the code page cannot spell by its short name, as a search lists it (for the exe, when
+// the folder exists); otherwise a character the code page lacks becomes what the system makes of it.
 std::string ProgramText(std::u16string_view text);
 // The words of the help: the exe's, in Russian and of Windows (%APPDATA%, a folder dragged onto
 // the program); the Linux program's, of Linux (a folder path, WINEPREFIX), in Russian when the

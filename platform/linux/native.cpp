@@ -15,6 +15,7 @@
 #include "key_press.h"
 #include "path_map.h"
 #include "process_start.h"
+#include "short_names.h"
 #include "transcode.h"
 #include "user_locale.h"
 #include "wine_prefix.h"
@@ -122,7 +123,14 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
     return inPrefix ? Linux::ProgramPath(*inPrefix) : namedFolder;
 }
 
-std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf16(text); }
+// Wine 8.0's short name of a name depends on the name alone, so a path needs no folder for it.
+std::string ProgramText(std::u16string_view text) {
+    std::string path;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find_first_of(u"\\/", begin)) != std::u16string_view::npos; begin = end + 1)
+        path += Linux::NarrowName(text.substr(begin, end - begin)) + static_cast<char>(text[end]);
+    return path + Linux::NarrowName(text.substr(begin));
+}
 
 Sys::HelpWords HelpWordsOfThisProgram() {
     return Linux::LocaleIsRussian() ? Sys::HelpWords::LinuxInRussian : Sys::HelpWords::LinuxInEnglish;

@@ -183,13 +183,9 @@ std::vector<std::string> TerminalDataRoots(const std::string&) {
 std::string InstallationFolderPath(const std::string&, const std::string& namedFolder) { return namedFolder; }
 
 std::string ProgramText(std::u16string_view text) {
-    if (text.empty()) return {};
-    const auto* wide = reinterpret_cast<LPCWCH>(text.data());
-    const int length = static_cast<int>(text.size());
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) ::WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), size, nullptr, nullptr);
-    return bytes;
+    const std::wstring wide(text.begin(), text.end());
+    if (std::optional<std::string> shared = Windows::SharedSpelling(wide)) return *shared;
+    return Windows::NarrowPath(wide).value_or(Windows::SystemSpelling(wide));
 }
 
 Sys::HelpWords HelpWordsOfThisProgram() { return Sys::HelpWords::Windows; }
