@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -100,10 +99,6 @@ std::string ProgramText(std::u16string_view text) {
 bool KeepsStandardOutput() { return false; }
 
 int ExitStatusAfterError() { return 0; }
-
-void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
-
-void Deallocate(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
 EndingSignalsHeld::EndingSignalsHeld() noexcept = default;
 
