@@ -24,10 +24,11 @@
 #include <cstring>
 #include <string>
 
+#include "reversed_records.h"
+
 namespace {
 
 constexpr off_t kHeaderSize = 4;
-constexpr std::size_t kRecordSize = 128;
 // The alignment of memory, offset and length that every disk's direct writes take.
 constexpr std::size_t kDirectBlock = 4096;
 
@@ -40,7 +41,7 @@ std::size_t RecordCount(int file) {
     struct stat status {};
     if (::fstat(file, &status) != 0) Fail("fstat");
     if (status.st_size < kHeaderSize) return 0;
-    return static_cast<std::size_t>(status.st_size - kHeaderSize) / kRecordSize;
+    return static_cast<std::size_t>(status.st_size - kHeaderSize) / Floor::kRecordSize;
 }
 
 void SeekBehindHeader(int file) {
@@ -134,15 +135,6 @@ char* DurableMemory(std::size_t bytes) {
     return start;
 }
 
-void Reverse(char* records, std::size_t count) {
-    char spare[kRecordSize];
-    for (std::size_t low = 0, high = count; low + 1 < high; ++low, --high) {
-        std::memcpy(spare, records + low * kRecordSize, kRecordSize);
-        std::memcpy(records + low * kRecordSize, records + (high - 1) * kRecordSize, kRecordSize);
-        std::memcpy(records + (high - 1) * kRecordSize, spare, kRecordSize);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -156,7 +148,7 @@ int main(int argc, char* argv[]) {
     const int file = ::open(argv[2], O_RDWR | O_CLOEXEC);
     if (file < 0) Fail(argv[2]);
     const std::size_t count = RecordCount(file);
-    const std::size_t total = count * kRecordSize;
+    const std::size_t total = count * Floor::kRecordSize;
     // Left uninitialised: the reads fill every byte. One block more, so that no records is no
     // failure; aligned for the direct writes.
     char* const records = durable ? DurableMemory(total)
@@ -164,13 +156,13 @@ int main(int argc, char* argv[]) {
     if (!records) Fail("aligned_alloc");
     SeekBehindHeader(file);
     if (byRecord)
-        for (std::size_t i = 0; i < count; ++i) ReadExactly(file, records + i * kRecordSize, kRecordSize);
+        for (std::size_t i = 0; i < count; ++i) ReadExactly(file, records + i * Floor::kRecordSize, Floor::kRecordSize);
     else
         ReadExactly(file, records, total);
     const std::string copyPath = std::string(argv[2]) + ".floor-copy";
     if (durable) {
         WriteDurableCopy(copyPath, records, total);
-        Reverse(records, count);
+        Floor::ReverseRecords(records, count);
     }
     SeekBehindHeader(file);
     WriteExactly(file, records, total);
