@@ -4,6 +4,7 @@
 
 #include "call_failure_text.h"
 #include "journal.h"
+#include "platform/threads.h"
 #include "records_digest.h"
 #include "utils/paths.h"
 
@@ -158,8 +159,8 @@ void SortingCommit::RollBackHotJournal() {
 std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 1. The records are read, and the file size limit is compared with what the commit will write.
     const SymbolList& read = ReadRecords(records);
-    // 2. The records as read go to a new journal.
-    BeginJournal(read);
+    // 2. The records as read go to a new journal, while the order is worked out beside it.
+    JournalBesideOrder(read, records.BeginOrder());
     // 3. The records are put in order, and the journal is finished and goes to the disk.
     const SymbolList& sorted = records.Order();
     FinishJournal(sorted);
@@ -198,6 +199,15 @@ void SortingCommit::BeginJournal(const SymbolList& read) {
     // An open that failed without a recorded error made no journal; the write below says so.
     if (journal_.Handle != nullptr) state_ = State::JournalBegun;
     journal_.Write(read.data(), RecordBytes(read.size()));
+}
+
+// The ordering's part beside the journal reads the records as the journal's write does, and makes
+// no system call, so that the run's calls come in the same order whatever the threads do.
+void SortingCommit::JournalBesideOrder(const SymbolList& read, std::function<void()> ordering) {
+    if (!ordering) return BeginJournal(read);
+    Threads::Beside beside(std::move(ordering));
+    BeginJournal(read);
+    beside.Join();
 }
 
 void SortingCommit::FinishJournal(const SymbolList& sorted) {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Threads {
@@ -61,5 +63,45 @@ inline void TouchEveryPage(unsigned char* start, std::size_t length, std::size_t
         for (std::size_t page = touched.first; page < touched.last; ++page) start[page * pageSize] = 0;
     });
 }
+
+// Work on a thread of its own while the calling thread does something else. Join waits for it and
+// throws what it threw; when no thread could be started, the work is done there, on the calling
+// thread. Left without Join (the caller's own failure on its way out), it still waits.
+class Beside {
+public:
+    explicit Beside(std::function<void()> work) : work_(std::move(work)) {
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::exception&) {
+            // No thread: Join does the work.
+        }
+    }
+    ~Beside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
+    void Join() {
+        if (thread_.joinable())
+            thread_.join();
+        else
+            Run();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void Run() noexcept {
+        try {
+            if (work_) std::exchange(work_, nullptr)();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    std::function<void()> work_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
 
 }  // namespace Threads
