@@ -65,11 +65,13 @@ public:
     // Trace mode moves the records from the working list into the ordered one by the traced
     // selection; plain mode puts them in order in the working list itself.
     const SymbolList& Order() override {
-        if (!plain_) {
+        if (trace_.Shown()) {
             OrderSymbolRecords(working_, ordered_, trace_);
             return ordered_;
         }
         plain_->MoveRecords();
+        // The keys' memory is not held through the checks and the write.
+        plain_.reset();
         return working_;
     }
 
