@@ -184,7 +184,6 @@ const SymbolList& SortingCommit::ReadRecords(RecordsInMemory& records) {
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
-    held_.emplace();
     // A file without records, which the write leaves as it is, needs none; nor can a file have one
     // whose path is too long for the journal's name (within 15 bytes of the longest path).
     if (read.empty() || !Utils::IsValidPath(SortingBackupPath(file_.Path))) {
@@ -202,8 +201,11 @@ void SortingCommit::BeginJournal(const SymbolList& read) {
 }
 
 // The ordering's part beside the journal reads the records as the journal's write does, and makes
-// no system call, so that the run's calls come in the same order whatever the threads do.
+// no system call, so that the run's calls come in the same order whatever the threads do. The
+// signals are held first: a thread takes with it those its maker holds, and one that held none
+// could let a signal end the run part of the way through the journal.
 void SortingCommit::JournalBesideOrder(const SymbolList& read, std::function<void()> ordering) {
+    held_.emplace();
     if (!ordering) return BeginJournal(read);
     Threads::Beside beside(std::move(ordering));
     BeginJournal(read);
