@@ -9,6 +9,7 @@
 // cycles of the permutation that the sorted keys give (cycle_permutation.h).
 #include "ordering.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cycle_permutation.h"
@@ -80,4 +81,10 @@ void PlainOrdering::MoveRecords() {
     if (!keys_) return;
     SortKeys();
     PermuteInPlace(records_.data(), SourcesOverKeys(keys_->Keys(), records_.size()), records_.size());
+}
+
+bool IsInNameOrder(const SymbolList& records) {
+    return std::adjacent_find(records.begin(), records.end(), [](const SymbolRecord& before, const SymbolRecord& next) {
+               return CompareSymbolNames(next, before) < 0;
+           }) == records.end();
 }

@@ -38,3 +38,7 @@ private:
     std::optional<KeySort> keys_;  // none for fewer than two records
     bool keysSorted_ = false;
 };
+
+// Whether the records stand in name order already (no name below the one before it), so that
+// either ordering above would leave every record where it is: both are stable.
+bool IsInNameOrder(const SymbolList& records);
