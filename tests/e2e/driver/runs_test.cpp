@@ -276,6 +276,33 @@ TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSort
                         Trace::NotReached(history + "?\?-Demo", kUnreadableName) + Trace::End()));
 }
 
+// A folder word relative to the current folder gives short paths whose full form may still pass
+// 260 bytes: that list is named as too long, the others sorted; one of 260 bytes is sorted.
+TEST_P(UnreachedServersTest, AListWhoseFullPathPasses260BytesIsNamedAsTooLong) {
+    const std::string history = Shown(History()) + "\\";
+    for (const std::size_t fullLength : {260u, 261u, 300u}) {
+        SCOPED_TRACE(fullLength);
+        std::filesystem::remove_all(History());
+        const std::string longName(fullLength - history.size() - std::string("\\symbols.sel").size(), 'c');
+        for (const std::string& server : {longName, std::string("Ok")}) MakeSymbolFile(Server(server), ThreeRecords());
+        const FileSet before = SymbolFilesBelow(History());
+
+        const bool trace = GetParam();
+        const UserRun run = RunAsUser(Terminal(), {trace ? "debug" : "run", "history"});
+
+        const bool tooLong = fullLength > 260;
+        EXPECT_EQ(run.status, 0);
+        const std::vector<Box> boxes = tooLong ? std::vector<Box>{UnreachedBox({{longName, kPathTooLong}}), NoticeBox()}
+                                               : std::vector<Box>{NoticeBox()};
+        EXPECT_EQ(run.boxes, boxes);
+        FileSet expected = Sorted(before);
+        if (tooLong) expected[longName + "/symbols.sel"] = before.at(longName + "/symbols.sel");
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
+        const std::string notReached = AsWritten(Trace::NotReached("history\\" + longName, kPathTooLong));
+        EXPECT_EQ(run.output.find(notReached) != std::string::npos, trace && tooLong) << run.output;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, UnreachedServersTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& mode) { return mode.param ? "Trace" : "Plain"; });
 
