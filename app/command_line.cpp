@@ -69,8 +69,7 @@ void ReadModeAndFolder(int count, char* word[], CommandLine& words) {
 CommandLine ReadCommandLine(int argc, char* argv[]) {
     CommandLine words;
     int first = 1;
-    for (; first < argc && ReadOption(argv[first], words); ++first) {
-    }
+    while (first < argc && ReadOption(argv[first], words)) ++first;
     ReadModeAndFolder(argc - first, argv + first, words);
     return words;
 }

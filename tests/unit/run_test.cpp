@@ -243,6 +243,30 @@ TEST(PreviewTest, TellsWhichListsWouldChangeAndWritesNothing) {
     }
 }
 
+// In trace mode the preview shows the discovery, each file's header and record count, and no
+// table; the report comes before the END banner.
+TEST(PreviewTest, TraceModeShowsEachFileAndNoTable) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD", "AUDCAD"}));
+    tree.MakeFolder("history\\Alpha");
+    tree.MakeFile("history\\Alpha\\symbols.sel", unsorted);
+    const std::string history = tree.Path("history");
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"--check", "debug", history}), Sys::ExitStatusOfListsToSort());
+
+    EXPECT_EQ(tree.ReadFile("history\\Alpha\\symbols.sel"), unsorted);
+    const std::string file = history + "\\Alpha\\symbols.sel";
+    const std::string trace = kStartBanner + "\n" + kPrompt + "\n" + "Путь к текущему каталогу:\n\"" + history +
+                              "\"\nКонтроллируем наличие файла \"symbols.sel\" в текущем каталоге.\n"
+                              "Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.\n"
+                              "\n" + std::string(111, '=') + "\nТекущий файл:\n" + file + "\n"
+                              "В файле \"symbols.sel\" зарегистрировано 3 инструментов.\n";
+    EXPECT_TRUE(recorder.Output().starts_with(trace)) << recorder.Output();
+    EXPECT_TRUE(recorder.Output().ends_with("\n" + kEndBanner + "\n")) << recorder.Output();
+    EXPECT_EQ(recorder.Record().keyReads, 2);
+}
+
 // A box names the first ten lists of a kind and how many more there are; standard output all.
 TEST(PreviewTest, ABoxNamesTheFirstListsAndCountsTheRest) {
     Testing::TempTree tree;
