@@ -205,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Places, OnlyWordTest,
                                          OnlyWordCase{"SymbolsSelInCapitals", "Dropped\\SYMBOLS.SEL", true},
                                          OnlyWordCase{"MissingFolder", "Missing", false},
                                          OnlyWordCase{"MissingSymbolsSel", "Missing\\symbols.sel", false},
-                                         OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false}),
+                                         OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false},
+                                         OnlyWordCase{"QuestionMarkForALetter", "Dr?pped", false},
+                                         OnlyWordCase{"Star", "Drop*", false}),
                          [](const testing::TestParamInfo<OnlyWordCase>& only) { return std::string(only.param.name); });
 
 // The preview reads every list and writes none: the report says which lists a run would sort,
