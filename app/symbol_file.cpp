@@ -105,9 +105,3 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     trace.WrittenSize(commit.Commit(lists));
     return std::nullopt;
 }
-
-std::optional<SymbolFileOrder> CheckSymbolFile(const std::string& folder) {
-    const std::string path = folder + "\\symbols.sel";
-    if (Utils::GetPathKind(path) != Utils::PathKind::File) return std::nullopt;
-    return ReadSymbolFileOrder(path);
-}

@@ -164,18 +164,15 @@ TEST_F(SymbolFileTest, APreviewTellsWhetherAListIsInOrderAndWritesNothing) {
         MakeSymbolFile(tree_, list.name, list.bytes);
         const std::uint32_t openBefore = Sys::OpenFiles();
         Fault::Arm(kCountOnly);
-        const std::optional<SymbolFileOrder> order = CheckSymbolFile(tree_.Path(list.name));
-        ASSERT_TRUE(order);
-        EXPECT_EQ(order->recordCount, list.count);
-        EXPECT_EQ(order->inOrder, list.inOrder);
+        const SymbolFileOrder order = ReadSymbolFileOrder(tree_.Path(list.name) + "\\symbols.sel");
+        EXPECT_EQ(order.recordCount, list.count);
+        EXPECT_EQ(order.inOrder, list.inOrder);
         EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
         EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 0u);
         EXPECT_EQ(Sys::OpenFiles(), openBefore);
         EXPECT_EQ(Content(list.name), list.bytes);
         EXPECT_FALSE(std::filesystem::exists(tree_.Native(std::string(list.name) + "\\symbols.sel.sorting-backup")));
     }
-    tree_.MakeFolder("None");
-    EXPECT_FALSE(CheckSymbolFile(tree_.Path("None")));
 }
 
 // Shorter than its header, a file would wrap the record count to 33554431; it holds no records.
