@@ -3,7 +3,8 @@
 // data folders, a portable installation, a server folder and a folder dropped onto the program.
 // The tree stands where each build's terminals stand: for the exe the drive C: of the tests' Wine
 // prefix, whose user's %APPDATA% Wine sets itself; for the Linux program a folder laid out as a
-// Wine prefix (drive_c), where origin.txt's C:\ paths mean that prefix's drive_c.
+// Wine prefix (drive_c), where origin.txt's C:\ paths mean that prefix's drive_c, and whose
+// folders the program, started in one of them, names with C: in turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,10 +87,8 @@ public:
     std::string Word(const fs::path& folder) const {
         return TheConfig().windows ? WindowsPath(folder) : folder.string();
     }
-    // The start folder as the program shows it.
-    std::string Shown(const fs::path& folder) const {
-        return TheConfig().windows ? WindowsPath(folder) : WinePath(folder);
-    }
+    // The start folder as the program shows it: with the drive letter, as Wine gives it, in both.
+    std::string Shown(const fs::path& folder) const { return WindowsPath(folder); }
 
 private:
     ScratchFolder scratch_;
