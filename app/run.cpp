@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "installation_folder.h"
+#include "running_terminal.h"
 #include "program_paths.h"
 #include "server_folders.h"
 #include "symbol_file.h"

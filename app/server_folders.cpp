@@ -54,7 +54,7 @@ ServerFolderList ListEach(const HistoryFolders& histories, Utils::FolderList& li
 // installation folder of a current terminal, whose lists are in its data folder.
 ServerFolderList TradeFolderServers(const std::string& startFolder, TraceSink& trace, Utils::FolderList& listing) {
     try {
-        return ListServerFolders(startFolder + "\\history", listing);
+        return ListServerFolders(startFolder + "\\" + kHistoryFolder, listing);
     } catch (std::string&) {
         const std::optional<HistoryFolders> histories = InstallationHistories(startFolder, trace);
         if (!histories) throw;
@@ -62,9 +62,10 @@ ServerFolderList TradeFolderServers(const std::string& startFolder, TraceSink& t
     }
 }
 
-// Letter case matters in both names.
+// The program's contract: letter case matters in both names, so a start folder named History is
+// no history folder (a server folder's history is found in any case: terminal_folders.cpp).
 ServerFolderList TerminalServers(const DiscoveryTexts& texts, TraceSink& trace, Utils::FolderList& listing) {
-    if (texts.lastComponent == "history") return ListServerFolders(texts.startFolder, listing);
+    if (texts.lastComponent == kHistoryFolder) return ListServerFolders(texts.startFolder, listing);
     if (texts.lastComponent.find("Trade") != std::string::npos)
         return TradeFolderServers(texts.startFolder, trace, listing);
     const std::optional<HistoryFolders> histories = OtherTerminalHistories(texts.startFolder, trace);

@@ -2,33 +2,13 @@
 
 #include <cstdint>
 
-#include "file_identity.h"
-#include "journal.h"
 #include "ordering.h"
+#include "platform/sys.h"
+#include "sorting_commit.h"
 #include "trace.h"
 #include "utils/paths.h"
 
 namespace {
-
-// A file too short for its header holds no records: without this guard the count would wrap to
-// 33554431 and the run would die asking for 4 GiB instead of leaving the file as it is.
-std::uint32_t RecordCount(std::uint32_t fileSize) {
-    if (fileSize < kSymbolFileHeaderSize) return 0;
-    return (fileSize - kSymbolFileHeaderSize) / static_cast<std::uint32_t>(kSymbolRecordSize);
-}
-
-void PositionBehindHeader(Utils::FileHdd& file) {
-    file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
-}
-
-// Others may read the file while the run holds it, but nobody may write it: a second run, or any
-// program writing between this run's reads and its write, would have records lost or doubled.
-// An opener that asks to write is refused with a sharing violation instead.
-void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
-    file.Init(path, nullptr, true);
-    file.ShareMode = FILE_SHARE_READ;
-    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
-}
 
 // The records of the previous file are of no use: dropped first, they are not copied when the
 // list has to grow.
@@ -64,52 +44,28 @@ const SymbolList& OrderRecords(SymbolList& working, SymbolList& ordered, TraceSi
     return ordered;
 }
 
-// A write that fails part of the way has put some records over others, and a record written over
-// with another one is lost from the file. Writing the whole list once more, through a handle of its
-// own (the failed write closed the file), leaves the file completely rewritten instead. It is the
-// first failure that the run reports, so whatever this attempt meets is let go.
-void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& ordered, std::uint32_t byteCount) noexcept {
-    try {
-        Utils::FileHdd again;
-        OpenSharingOnlyReads(again, path);
-        PositionBehindHeader(again);
-        again.Write(ordered.data(), byteCount);
-    } catch (...) {
-    }
-}
+// The run's two lists, as its mode uses them: trace mode needs room in the ordered list for the
+// selection; plain mode leaves it as it is.
+class RunLists final : public RecordsInMemory {
+public:
+    RunLists(SymbolList& working, SymbolList& ordered, TraceSink& trace)
+        : working_(working), ordered_(ordered), trace_(trace) {}
 
-// Nothing reaches the disk before this single write but the backup, so a failure earlier leaves the
-// file as it was; nor does anything while another program has changed the file since its records
-// were read. A write that does not end leaves the backup for the next run to put the file back.
-void StoreRecords(Utils::FileHdd& file, const FileIdentity& read, SortingBackup& backup, const SymbolList& ordered,
-                  TraceSink& trace) {
-    backup.Finish(ordered);
-    RefuseChangedFile(file, read);
-    PositionBehindHeader(file);
-    const auto byteCount = static_cast<std::uint32_t>(ordered.size() * kSymbolRecordSize);
-    std::uint32_t written = 0;
-    backup.WriteBegins();
-    try {
-        written = file.Write(ordered.data(), byteCount);
-    } catch (...) {
-        WriteAgainAfterAFailedWrite(file.Path, ordered, byteCount);
-        throw;
+    const SymbolList& Read(Utils::FileHdd& file, std::uint32_t count) override {
+        trace_.RecordCount(count);
+        FitList(working_, count);
+        if (trace_.Shown()) FitList(ordered_, count);
+        LoadRecords(file, working_, trace_);
+        return working_;
     }
-    // A list without records is not written, so there is nothing to flush.
-    if (!ordered.empty()) backup.Remove(file);
-    trace.WrittenSize(written);
-}
 
-// Trace mode needs room in the ordered list for the selection; plain mode leaves it as it is.
-void SortRecords(Utils::FileHdd& file, const FileIdentity& opened, SymbolList& working, SymbolList& ordered,
-                 std::uint32_t count, TraceSink& trace) {
-    FitList(working, count);
-    if (trace.Shown()) FitList(ordered, count);
-    LoadRecords(file, working, trace);
-    const FileIdentity read = WithRecordsRead(opened, working);
-    SortingBackup backup(file, opened.size, working, read.recordsDigest);
-    StoreRecords(file, read, backup, OrderRecords(working, ordered, trace), trace);
-}
+    const SymbolList& Order() override { return OrderRecords(working_, ordered_, trace_); }
+
+private:
+    SymbolList& working_;
+    SymbolList& ordered_;
+    TraceSink& trace_;
+};
 
 }  // namespace
 
@@ -118,15 +74,12 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     const std::string path = folder + "\\symbols.sel";
     trace.FolderHeader(path);
     const Utils::PathKind kind = Utils::GetPathKind(path);
-    if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, trace);
-    OpenSharingOnlyReads(file, path);
-    const std::uint32_t size = file.Size32();
-    FileIdentity opened = IdentifyOpenedFile(file);
-    if (RestoreFromSortingBackup(file, opened.size)) opened = IdentifyOpenedFile(file);
-    trace.FileSize(size);
-    PositionBehindHeader(file);
-    const std::uint32_t count = RecordCount(size);
-    trace.RecordCount(count);
-    SortRecords(file, opened, working, ordered, count, trace);
+    // The search's error, read before anything else can change it.
+    const DWORD searchError = Sys::GetLastError();
+    if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, searchError, trace);
+    SortingCommit commit(file, path);
+    trace.FileSize(commit.FileSize());
+    RunLists lists(working, ordered, trace);
+    trace.WrittenSize(commit.Commit(lists));
     return std::nullopt;
 }
