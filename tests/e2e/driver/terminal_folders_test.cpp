@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -22,12 +21,6 @@ namespace EndToEnd {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TestsWinePrefix() {
-    if (const char* prefix = std::getenv("QUOVALINDER_WINEPREFIX")) return prefix;
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "/root") / ".cache/quovalinder-wine";
-}
 
 // The prefix's own user, whose application data Wine gives the exe.
 fs::path WineUserFolder(const fs::path& prefix) {
