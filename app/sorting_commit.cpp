@@ -4,6 +4,7 @@
 
 #include "call_failure_text.h"
 #include "journal.h"
+#include "ordering.h"
 #include "records_digest.h"
 #include "utils/paths.h"
 
@@ -50,18 +51,6 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& sort
         again.Write(sorted.data(), RecordBytes(sorted.size()));
     } catch (...) {
     }
-}
-
-// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
-// the middle of the write would lose records; the journal reaches a little further than the file.
-void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSize, std::size_t count) {
-    const std::uint64_t reached =
-        std::max<std::uint64_t>(fileSize, RecordBytes(count) + std::uint64_t{kSortingBackupTrailerSize});
-    const std::uint64_t limit = Sys::FileSizeLimit();
-    if (reached <= limit) return;
-    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
-        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + filePath +
-        "\nФайл не отсортирован.";
 }
 
 // ---- The journal --------------------------------------------------------------------------------
@@ -158,6 +147,8 @@ void SortingCommit::RollBackHotJournal() {
 std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 1. The records are read, and the file size limit is compared with what the commit will write.
     const SymbolList& read = ReadRecords(records);
+    if (IsInNameOrder(read)) return LeaveInOrder(records, read);
+    RefuseBeyondFileSizeLimit(read);
     // 2. The records as read go to a new journal.
     BeginJournal(read);
     // 3. The records are put in order, and the journal is finished and goes to the disk.
@@ -176,17 +167,39 @@ const SymbolList& SortingCommit::ReadRecords(RecordsInMemory& records) {
     PositionBehindHeader(file_);
     const SymbolList& read = records.Read(file_, RecordCount(size_));
     identity_ = WithRecordsRead(identity_, read);
-    // A file without records is not written at all.
-    if (!read.empty()) RefuseBeyondFileSizeLimit(file_.Path, identity_.size, read.size());
     return read;
+}
+
+// A list in order already is left as it is, and the file is closed at once: no lock of the run's
+// outlasts the read, though the trace may still show the ordering's table. A file without records
+// is in order.
+std::uint32_t SortingCommit::LeaveInOrder(RecordsInMemory& records, const SymbolList& read) {
+    // Counted before the mode's ordering takes the records out of the list read.
+    const std::uint32_t recordBytes = RecordBytes(read.size());
+    file_.Close(file_.Handle);
+    state_ = State::LeftInOrder;
+    records.ShowOrder();
+    return recordBytes;
+}
+
+// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
+// the middle of the write would lose records; the journal reaches a little further than the file.
+void SortingCommit::RefuseBeyondFileSizeLimit(const SymbolList& read) const {
+    const std::uint64_t reached =
+        std::max<std::uint64_t>(identity_.size, RecordBytes(read.size()) + std::uint64_t{kSortingBackupTrailerSize});
+    const std::uint64_t limit = Sys::FileSizeLimit();
+    if (reached <= limit) return;
+    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
+        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" +
+        file_.Path + "\nФайл не отсортирован.";
 }
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
     held_.emplace();
-    // A file without records, which the write leaves as it is, needs none; nor can a file have one
-    // whose path is too long for the journal's name (within 15 bytes of the longest path).
-    if (read.empty() || !Utils::IsValidPath(SortingBackupPath(file_.Path))) {
+    // A file cannot have one whose path is too long for the journal's name (within 15 bytes of the
+    // longest path).
+    if (!Utils::IsValidPath(SortingBackupPath(file_.Path))) {
         state_ = State::Unjournaled;
         return;
     }
@@ -226,8 +239,7 @@ std::uint32_t SortingCommit::WriteInPlace(const SymbolList& sorted) {
         WriteAgainAfterAFailedWrite(file_.Path, sorted);
         throw;
     }
-    // A list without records is not written, so there is nothing to flush.
-    if (!sorted.empty()) FlushToDisk(file_);
+    FlushToDisk(file_);
     return written;
 }
 
@@ -245,4 +257,19 @@ void SortingCommit::DiscardJournal() noexcept {
     } catch (...) {
     }
     Sys::DeleteFileA(journal_.Path.c_str());
+}
+
+SymbolFileOrder ReadSymbolFileOrder(const std::string& path) {
+    Utils::FileHdd file;
+    file.Init(path, nullptr, true);
+    file.DesiredAccess = GENERIC_READ;
+    file.ShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    const std::uint32_t count = RecordCount(file.Size32());
+    IdentifyOpenedFile(file);
+    SymbolList records(count);
+    PositionBehindHeader(file);
+    if (count > 0) file.Read(records.data(), RecordBytes(count));
+    file.Close(file.Handle);
+    return {count, IsInNameOrder(records)};
 }

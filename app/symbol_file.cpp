@@ -61,6 +61,12 @@ public:
 
     const SymbolList& Order() override { return OrderRecords(working_, ordered_, trace_); }
 
+    // Trace mode's table is shown for a list in order too, as for any other; plain mode has
+    // nothing to do.
+    void ShowOrder() override {
+        if (trace_.Shown()) OrderSymbolRecords(working_, ordered_, trace_);
+    }
+
 private:
     SymbolList& working_;
     SymbolList& ordered_;
@@ -82,4 +88,10 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     RunLists lists(working, ordered, trace);
     trace.WrittenSize(commit.Commit(lists));
     return std::nullopt;
+}
+
+std::optional<SymbolFileOrder> CheckSymbolFile(const std::string& folder) {
+    const std::string path = folder + "\\symbols.sel";
+    if (Utils::GetPathKind(path) != Utils::PathKind::File) return std::nullopt;
+    return ReadSymbolFileOrder(path);
 }

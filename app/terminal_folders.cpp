@@ -5,6 +5,7 @@
 
 #include "field_text.h"
 #include "origin_file.h"
+#include "place.h"
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "utils/main_files.h"
@@ -98,14 +99,15 @@ std::string FolderOfDataFolders(const std::string& applicationData) {
     return applicationData + (applicationData.ends_with('\\') ? "" : "\\") + kDataFoldersBelowApplicationData;
 }
 
-// The data folders whose origin.txt names this installation, in the folder of data folders of
-// every application data the system gives.
+// The data folders whose origin.txt names this installation, in whatever form (C:\ for a start
+// in Z:\...\drive_c\), in the folder of data folders of every application data the system gives.
 HistoryFolders DataFolderHistories(const std::string& installation, TraceSink& trace) {
     trace.Line("Текущий каталог является каталогом установки терминала МТ4.");
+    const Place start(installation);
     std::vector<DataFolder> own;
     for (const std::string& applicationData : Sys::ApplicationDataFolders(installation))
         for (DataFolder& data : DataFoldersAmong(SubFolders(FolderOfDataFolders(applicationData))))
-            if (SamePath(data.installation, installation)) own.push_back(std::move(data));
+            if (Place(data.installation).IsSameAs(start)) own.push_back(std::move(data));
     if (own.empty()) throw InstallationFolderText(installation);
     WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own, trace);
     return HistoriesOf(own);

@@ -33,7 +33,10 @@ std::vector<std::string> ApplicationDataFolders(const std::string& startFolder);
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
 std::string ProgramText(std::u16string_view text);
 bool KeepsStandardOutput();
-int ExitStatusAfterError();
+// Whether the exit status tells scripts how the run ended (Linux); the exe's has always been 0.
+bool ExitStatusTellsTheOutcome();
+// Whether a word beginning with '/' is a path (Linux) rather than a switch such as /? (Windows).
+bool SlashBeginsAPath();
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.
 void* Allocate(std::size_t bytes) noexcept;

@@ -279,7 +279,13 @@ std::string ProgramText(std::u16string_view text) { return Native::ProgramText(t
 
 bool KeepsStandardOutput() { return Native::KeepsStandardOutput(); }
 
-int ExitStatusAfterError() { return Native::ExitStatusAfterError(); }
+int ExitStatusAfterError() { return Native::ExitStatusTellsTheOutcome() ? 1 : 0; }
+
+int ExitStatusAfterUnknownWord() { return Native::ExitStatusTellsTheOutcome() ? 2 : 0; }
+
+int ExitStatusOfListsToSort() { return Native::ExitStatusTellsTheOutcome() ? 1 : 0; }
+
+bool SlashBeginsAPath() { return Native::SlashBeginsAPath(); }
 
 std::uint32_t OpenFiles() { return openFiles; }
 

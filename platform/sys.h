@@ -152,6 +152,15 @@ bool KeepsStandardOutput();
 // The exit status of a run that ended with an error box: 0 for the Windows program, whose
 // status has always been 0; 1 for the Linux program, for scripts and cron.
 int ExitStatusAfterError();
+// The exit status of a command line whose first word the program does not know: 2 for the Linux
+// program, as command-line tools give for a usage error; 0 for the Windows program.
+int ExitStatusAfterUnknownWord();
+// The exit status of a preview that found lists a run would change: 1 for the Linux program, as
+// format checkers give, so that a script can tell; 0 for the Windows program.
+int ExitStatusOfListsToSort();
+// Whether a word beginning with '/' is a path, as for the Linux program, rather than a switch
+// such as /? of the Windows program.
+bool SlashBeginsAPath();
 
 // What the wrappers opened and have not yet closed, for leak checks: the handles that CloseHandle
 // closes (files, process snapshots and processes), and folder searches.

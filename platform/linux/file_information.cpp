@@ -88,15 +88,18 @@ std::optional<std::string> FinalPathOf(HANDLE handle, DWORD flags) {
 // name: the root of a mount of its own, which is what a mount point is on Windows, a reparse
 // point. The kernel tells it of the descriptor's own path, so a file opened through a symbolic
 // link is judged as its target, as Windows does. A kernel before 5.8, or a sandbox that refuses
-// the call, tells nothing: the file then counts as no mount point. The layer opens no folders,
-// so every handle is a file's, and a file has no other attribute the program asks for.
+// the call, tells nothing: the file then counts as no mount point. Beside that, a handle is a
+// folder's or a file's, and a file has no other attribute the program asks for.
 DWORD AttributesOf(HANDLE handle) {
     const std::optional<Linux::OpenFile> file = Linux::FindFile(handle);
     struct statx status {};
-    const bool told = file && ::statx(file->descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &status) == 0 &&
-                      (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-    return told && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? FILE_ATTRIBUTE_REPARSE_POINT
-                                                                         : FILE_ATTRIBUTE_NORMAL;
+    const bool opened =
+        file && ::statx(file->descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &status) == 0;
+    const bool mountRoot = opened && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    DWORD attributes = opened && S_ISDIR(status.stx_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (mountRoot) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 std::int64_t Steps(const timespec& time) {

@@ -85,6 +85,24 @@ bool IsFolder(int descriptor) {
     return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A folder's handle, which Windows gives only to an open with FILE_FLAG_BACKUP_SEMANTICS, serves
+// to ask what the folder is (its volume and index); nothing is read or written through it, and it
+// keeps no other open out.
+HANDLE OpenFolder(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        Linux::SetLastErrorFromErrno(path);
+        return INVALID_HANDLE_VALUE;
+    }
+    ::SetLastError(ERROR_SUCCESS);
+    return Linux::AddFile({descriptor, false, false, false, false});
+}
+
+bool IsFolderPath(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 HANDLE FailOpen(int descriptor, DWORD code) {
     Linux::ReleaseSharing(descriptor);
     ::close(descriptor);
@@ -168,13 +186,16 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
     }
     const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path ? path : "");
     if (!fileSystemPath) return INVALID_HANDLE_VALUE;
+    if ((flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 && creationDisposition == OPEN_EXISTING &&
+        IsFolderPath(*fileSystemPath))
+        return OpenFolder(*fileSystemPath);
     const int syncFlags = SyncFlags(flagsAndAttributes);
     const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition, syncFlags);
     if (opened.descriptor < 0) {
         Linux::SetLastErrorFromErrno(*fileSystemPath);
         return INVALID_HANDLE_VALUE;
     }
-    // Windows opens no folder as a file.
+    // Windows opens no folder as a file; only as a folder (OpenFolder).
     if (IsFolder(opened.descriptor)) return FailOpen(opened.descriptor, ERROR_ACCESS_DENIED);
     const Linux::Sharing sharing = Linux::TakeSharing(opened.descriptor, desiredAccess, shareMode);
     if (sharing == Linux::Sharing::Refused) return FailOpen(opened.descriptor, ERROR_SHARING_VIOLATION);

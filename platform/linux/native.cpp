@@ -109,7 +109,9 @@ std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf1
 
 bool KeepsStandardOutput() { return true; }
 
-int ExitStatusAfterError() { return 1; }
+bool ExitStatusTellsTheOutcome() { return true; }
+
+bool SlashBeginsAPath() { return true; }
 
 // Only those that were not held already are let go afterwards, so that a caller's own holding stays.
 EndingSignalsHeld::EndingSignalsHeld() noexcept {

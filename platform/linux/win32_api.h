@@ -53,6 +53,7 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // The tag of a reparse point that is a mount point (a name surrogate: it leads to another entity).
 constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003;
 constexpr DWORD FILE_BEGIN = 0;

@@ -99,7 +99,9 @@ std::string ProgramText(std::u16string_view text) {
 
 bool KeepsStandardOutput() { return false; }
 
-int ExitStatusAfterError() { return 0; }
+bool ExitStatusTellsTheOutcome() { return false; }
+
+bool SlashBeginsAPath() { return false; }
 
 void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 

@@ -40,12 +40,19 @@ std::string Refusal(const std::string& folder) {
 const ListedProcess kServices{"services.exe", "C:\\windows\\system32\\services.exe"};
 const ListedProcess kOtherTerminal{"terminal.exe", "C:\\Program Files (x86)\\MetaTrader 4\\terminal.exe"};
 
-// The text the check refused with, thrown as a string like the library's failure texts; empty
-// when the run may go on.
-std::string Checked(const std::vector<ListedProcess>& processes, bool trace = false,
-                    const std::string& folder = kFolder) {
+// Whether the installation's terminal runs among these processes.
+bool Runs(const std::vector<ListedProcess>& processes, const std::string& folder = kFolder) {
     const Testing::ProcessList list(processes);
-    const Testing::Thrown thrown = Testing::CatchThrown([&] { RefuseRunningTerminal(folder, Testing::TraceFor(trace)); });
+    return TerminalRuns(folder);
+}
+
+// The text a server folder of the installation was refused with before it was sorted, thrown as
+// a string like the library's failure texts; empty when the run may go on.
+std::string RefusalBeforeSorting(const std::vector<ListedProcess>& processes, bool trace) {
+    const Testing::ProcessList list(processes);
+    RunningTerminalChecks checks;
+    const Testing::Thrown thrown =
+        Testing::CatchThrown([&] { checks.BeforeSorting(kFolder + "\\history\\Demo", Testing::TraceFor(trace)); });
     EXPECT_FALSE(thrown.charPointer);
     return thrown.text.value_or("");
 }
@@ -53,10 +60,10 @@ std::string Checked(const std::vector<ListedProcess>& processes, bool trace = fa
 struct Listing {
     const char* name;
     std::vector<ListedProcess> processes;
-    bool refused;
+    bool runs;
 };
 
-TEST(RunningTerminal, ThatTerminalsProcessIsRefusedAndNoOther) {
+TEST(RunningTerminal, ThatTerminalsProcessRunsAndNoOther) {
     const std::vector<Listing> listings = {
         {"the terminal among others", {kServices, kOtherTerminal, {"terminal.exe", kTerminal}}, true},
         {"in other letter case, Cyrillic ones too",
@@ -73,29 +80,43 @@ TEST(RunningTerminal, ThatTerminalsProcessIsRefusedAndNoOther) {
     };
     for (const Listing& listing : listings) {
         SCOPED_TRACE(listing.name);
-        EXPECT_EQ(Checked(listing.processes), listing.refused ? Refusal(kFolder) : "");
+        EXPECT_EQ(Runs(listing.processes), listing.runs);
     }
 }
 
-TEST(RunningTerminal, TheFolderIsNamedAsGivenAndAskedForWithOneBackslash) {
-    EXPECT_EQ(Checked({{"terminal.exe", "Z:\\terminal.exe"}}, false, "Z:\\"), Refusal("Z:\\"));
+// A terminal started by another path of its folder (C:\ under Wine, where the sorter has
+// Z:\...\drive_c\; a subst drive, a junction, a short name on Windows) is that terminal still.
+TEST(RunningTerminal, ItsProgramByAnotherPathIsThatTerminal) {
+    Testing::TempTree tree;
+    tree.MakeFolder("MetaTrader 4");
+    tree.MakeFolder("Alpari MT4");
+    tree.MakeFile("MetaTrader 4\\terminal.exe", "MZ");
+    tree.MakeFile("Alpari MT4\\terminal.exe", "MZ");
+    const std::string installation = tree.Path("MetaTrader 4");
+
+    EXPECT_TRUE(Runs({{"terminal.exe", tree.Path("Alpari MT4\\..\\MetaTrader 4\\terminal.exe")}}, installation));
+    EXPECT_FALSE(Runs({{"terminal.exe", tree.Path("Alpari MT4\\terminal.exe")}}, installation));
+}
+
+TEST(RunningTerminal, TheProgramIsAskedForWithOneBackslash) {
+    EXPECT_TRUE(Runs({{"terminal.exe", "Z:\\terminal.exe"}}, "Z:\\"));
 }
 
 TEST(RunningTerminal, TraceModeShowsTheRefusalFirst) {
     const Testing::SystemRecorder recorder;
-    EXPECT_EQ(Checked({{"terminal.exe", kTerminal}}, true), Refusal(kFolder));
+    EXPECT_EQ(RefusalBeforeSorting({{"terminal.exe", kTerminal}}, true), Refusal(kFolder));
     EXPECT_EQ(recorder.Output(), "Терминал МТ4 запущен из каталога:\n\"" + kFolder + "\"\n");
 }
 
 TEST(RunningTerminal, PlainModeWritesNothing) {
     const Testing::SystemRecorder recorder;
-    EXPECT_EQ(Checked({{"terminal.exe", kTerminal}}, false), Refusal(kFolder));
+    EXPECT_EQ(RefusalBeforeSorting({{"terminal.exe", kTerminal}}, false), Refusal(kFolder));
     EXPECT_EQ(recorder.Output(), "");
 }
 
 TEST(RunningTerminal, WritesNothingWhenTheTerminalDoesNotRun) {
     const Testing::SystemRecorder recorder;
-    EXPECT_EQ(Checked({kServices, kOtherTerminal}, true), "");
+    EXPECT_EQ(RefusalBeforeSorting({kServices, kOtherTerminal}, true), "");
     EXPECT_EQ(recorder.Output(), "");
 }
 
@@ -112,7 +133,7 @@ TEST(RunningTerminal, ACallTheSystemRefusesLetsTheRunGoOn) {
     for (const Refused refused : calls) {
         SCOPED_TRACE(static_cast<int>(refused.call));
         Fault::Arm({.call = refused.call, .nth = refused.nth, .error = ERROR_ACCESS_DENIED});
-        EXPECT_EQ(Checked({kOtherTerminal, {"terminal.exe", kTerminal}}), "");
+        EXPECT_FALSE(Runs({kOtherTerminal, {"terminal.exe", kTerminal}}));
         Fault::Disarm();
         EXPECT_TRUE(Fault::Fired());
     }
@@ -120,7 +141,7 @@ TEST(RunningTerminal, ACallTheSystemRefusesLetsTheRunGoOn) {
 
 TEST(RunningTerminal, ASnapshotThatFailsAsksNothingMore) {
     Fault::Arm({.call = Fault::Call::CreateToolhelp32Snapshot, .nth = 1, .error = ERROR_NOT_ENOUGH_MEMORY});
-    EXPECT_EQ(Checked({{"terminal.exe", kTerminal}}), "");
+    EXPECT_FALSE(Runs({{"terminal.exe", kTerminal}}));
     Fault::Disarm();
     EXPECT_EQ(Fault::Calls(Fault::Call::Any), 1u);
 }
@@ -128,10 +149,87 @@ TEST(RunningTerminal, ASnapshotThatFailsAsksNothingMore) {
 // Every handle is closed, on the way out with the refusal too.
 TEST(RunningTerminal, LeavesNoHandleOpen) {
     const std::uint32_t before = Sys::OpenFiles();
-    EXPECT_EQ(Checked({kOtherTerminal, {"terminal.exe", kTerminal}}), Refusal(kFolder));
+    EXPECT_TRUE(Runs({kOtherTerminal, {"terminal.exe", kTerminal}}));
     EXPECT_EQ(Sys::OpenFiles(), before);
-    EXPECT_EQ(Checked({kOtherTerminal}), "");
+    EXPECT_FALSE(Runs({kOtherTerminal}));
     EXPECT_EQ(Sys::OpenFiles(), before);
+}
+
+// ---- Every terminal of a run, before any list is written ----------------------------------------
+
+// Two portable installations, and two data folders of one installation, one of whose origin.txt
+// names it by another path (a final dot, which a path drops); a server folder of no terminal.
+class TerminalsOfRunTest : public testing::Test {
+protected:
+    TerminalsOfRunTest() {
+        for (const std::string folder : {"MetaTrader 4", "Alpari MT4", "Installation"}) {
+            tree_.MakeFolder(folder);
+            tree_.MakeFile(folder + "\\terminal.exe", "MZ");
+        }
+        tree_.MakeFolder("Data 1");
+        tree_.MakeFolder("Data 2");
+        tree_.MakeFile("Data 1\\origin.txt", tree_.Path("Installation"));
+        tree_.MakeFile("Data 2\\origin.txt", tree_.Path("Installation."));
+    }
+
+    std::string Server(const std::string& terminal, const std::string& server) const {
+        return tree_.Path(terminal + "\\history\\" + server);
+    }
+    ListedProcess TerminalOf(const std::string& folder) const {
+        return {"terminal.exe", tree_.Path(folder + "\\terminal.exe")};
+    }
+
+    Testing::TempTree tree_;
+};
+
+TEST_F(TerminalsOfRunTest, TheClosedTerminalsAreSortedAndTheRunningOnesNamedWithTheirServers) {
+    const std::vector<std::string> servers = {
+        Server("MetaTrader 4", "Alpha"), Server("MetaTrader 4", "Beta"), Server("Alpari MT4", "Gamma"),
+        Server("Data 1", "Delta"),       Server("Data 2", "Epsilon"),    tree_.Path("Lone"),
+    };
+    const Testing::ProcessList list({kServices, TerminalOf("MetaTrader 4"), TerminalOf("Installation.")});
+    const Testing::SystemRecorder recorder;
+    Fault::Arm({.call = Fault::Call::Any, .nth = UINT64_MAX});
+    const TerminalsOfRun terminals = CheckTerminalsOfRun(servers, Testing::TraceFor(true));
+    Fault::Disarm();
+
+    EXPECT_EQ(terminals.closed, (std::vector<std::string>{Server("Alpari MT4", "Gamma"), tree_.Path("Lone")}));
+    ASSERT_EQ(terminals.running.size(), 2u);
+    EXPECT_EQ(terminals.running[0].installationFolder, tree_.Path("MetaTrader 4"));
+    EXPECT_EQ(terminals.running[0].serverFolders, (std::vector<std::string>{servers[0], servers[1]}));
+    EXPECT_EQ(terminals.running[1].installationFolder, tree_.Path("Installation"));
+    EXPECT_EQ(terminals.running[1].serverFolders, (std::vector<std::string>{servers[3], servers[4]}));
+    EXPECT_FALSE(terminals.AllRunning());
+    // One look at the processes for each installation, the one of two data folders once.
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 3u);
+    EXPECT_EQ(recorder.Output(), "Терминал МТ4 запущен из каталога:\n\"" + tree_.Path("MetaTrader 4") +
+                                     "\"\nТерминал МТ4 запущен из каталога:\n\"" + tree_.Path("Installation") + "\"\n");
+}
+
+TEST_F(TerminalsOfRunTest, WhenEveryTerminalRunsNothingIsLeftToSort) {
+    const std::vector<std::string> servers = {Server("MetaTrader 4", "Alpha"), Server("Data 2", "Epsilon")};
+    const auto check = [&](const std::vector<ListedProcess>& processes) {
+        const Testing::ProcessList list(processes);
+        return CheckTerminalsOfRun(servers, Testing::TraceFor(false));
+    };
+
+    const TerminalsOfRun running = check({TerminalOf("MetaTrader 4"), TerminalOf("Installation")});
+    EXPECT_TRUE(running.AllRunning());
+    EXPECT_TRUE(running.closed.empty());
+    EXPECT_EQ(running.running.size(), 2u);
+
+    const TerminalsOfRun closed = check({kServices});
+    EXPECT_FALSE(closed.AllRunning());
+    EXPECT_EQ(closed.closed, servers);
+    EXPECT_TRUE(closed.running.empty());
+}
+
+TEST(RunningTerminalsText, NamesOneTerminalAsEverAndSeveralEachOnALine) {
+    EXPECT_EQ(RunningTerminalsText({{kFolder, {"a"}}}), Refusal(kFolder));
+    EXPECT_EQ(RunningTerminalsText({{kFolder, {"a"}}, {"D:\\MT4", {"b"}}}),
+              "\nТерминалы МТ4 запущены из каталогов:\n" + kFolder +
+                  "\nD:\\MT4\nФайлы \"symbols.sel\" этих терминалов не отсортированы."
+                  "\nЗакройте терминалы и запустите приложение снова.");
 }
 
 // ---- In a whole run ------------------------------------------------------------------------------

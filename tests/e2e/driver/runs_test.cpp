@@ -3,6 +3,9 @@
 // meets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
@@ -201,6 +204,36 @@ TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
                                     Trace::FolderHeader(Shown(Server("Ok"))) + Trace::ThreeRecordFile() +
                                     Trace::FolderHeader(backslash) + Trace::NotReached(backslash, kUnreadableName) + Trace::End()));
 }
+
+// A list already in order is not written: its bytes and its modification time stay, while the list
+// beside it is sorted. Trace mode shows both as it shows any list, each with its written size.
+class ListInOrderTest : public TerminalTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ListInOrderTest, KeepsItsBytesAndItsModificationTime) {
+    MakeSymbolFile(Server("InOrder"), SymbolFile({"AUDCAD", "EURUSD", "GBPUSD"}, "HEAD", "rest"));
+    MakeSymbolFile(Server("Other"), ThreeRecords());
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* server : {"InOrder", "Other"}) std::filesystem::last_write_time(Server(server) / "symbols.sel", longAgo);
+    const FileSet before = SymbolFilesBelow(History());
+
+    const bool trace = GetParam();
+    const UserRun run = RunAsUser(Terminal(), trace ? std::vector<std::string>{"debug"} : std::vector<std::string>{});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
+    EXPECT_EQ(std::filesystem::last_write_time(Server("InOrder") / "symbols.sel"), longAgo);
+    EXPECT_NE(std::filesystem::last_write_time(Server("Other") / "symbols.sel"), longAgo);
+    EXPECT_FALSE(std::filesystem::exists(Server("InOrder") / "symbols.sel.sorting-backup"));
+    const std::string writtenSize = AsWritten("Файл \"symbols.sel\" записан с размером 384 байт.\n");
+    std::size_t shown = 0;
+    for (std::size_t at = run.output.find(writtenSize); at != std::string::npos; at = run.output.find(writtenSize, at + 1))
+        ++shown;
+    EXPECT_EQ(shown, trace ? 2u : 0u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListInOrderTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& mode) { return mode.param ? "Trace" : "Plain"; });
 
 // Server folders whose file cannot be reached are passed over, the others sorted, and one box
 // before the closing notice names each with its reason, in listing order; trace mode says the

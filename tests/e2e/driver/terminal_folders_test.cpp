@@ -14,6 +14,7 @@
 #include "config.h"
 #include "expected_texts.h"
 #include "support/utf16.h"
+#include "terminal_fixture.h"
 #include "terminal_tree.h"
 #include "user_run.h"
 
@@ -82,6 +83,9 @@ public:
     }
     // The start folder as the program shows it: with the drive letter, as Wine gives it, in both.
     std::string Shown(const fs::path& folder) const { return WindowsPath(folder); }
+    // Another path of the same folder, as a word and as the program shows it: Z:\...\drive_c\...
+    // where the terminal says C:\..., kept as typed by both builds.
+    static std::string OtherPath(const fs::path& folder) { return WinePath(folder); }
 
 private:
     ScratchFolder scratch_;
@@ -151,6 +155,9 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
         {"data folder in UTF-8", tree_.Second(), {"plain", tree_.Word(tree_.Second())}, {tree_.Second()}},
         {"every terminal", tree_.Terminals(), {"plain", tree_.Word(tree_.Terminals())}, {tree_.Main(), tree_.Second()}},
         {"portable installation", tree_.Portable(), {"plain", tree_.Word(tree_.Portable())}, {tree_.Portable()}},
+        // origin.txt names it by C:\, the start is another path of it.
+        {"installation by another path", tree_.Installation("MetaTrader 4"),
+         {"plain", tree_.OtherPath(tree_.Installation("MetaTrader 4"))}, {tree_.Main()}},
         {"dropped history", tree_.Main(), {tree_.Word(tree_.Main() / "history")}, {tree_.Main()}},
         // A double click beside terminal.exe: no words, the installation the current folder.
         {"no words in the installation", tree_.Installation("Alpari MT4"), {}, {tree_.Second()}},
@@ -197,6 +204,16 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
                                         "каталог данных\", скопируйте приложение в этот каталог и запустите "
                                         "его оттуда.")});
     EXPECT_EQ(refused.status, ExpectedStatus(refused));
+    EXPECT_EQ(Differences(Files(), before_), "");
+
+    // A terminal started by C:\ runs where a start by another path of its folder finds it.
+    ASSERT_FALSE(TheConfig().terminal.empty()) << "the terminal stand-in is missing (--terminal)";
+    const fs::path portable = tree_.Portable();
+    fs::copy_file(TheConfig().terminal, portable / "terminal.exe", fs::copy_options::overwrite_existing);
+    const RunningTerminal terminal(portable, TheConfig().windows ? tree_.WindowsPath(portable / "terminal.exe")
+                                                                  : HelperWord(portable / "terminal.exe"));
+    const UserRun whileRunning = RunAsUser(portable, {"plain", tree_.OtherPath(portable)});
+    EXPECT_EQ(whileRunning.boxes, std::vector<Box>{ErrorBox(RunningTerminalRefusal(tree_.OtherPath(portable)))});
     EXPECT_EQ(Differences(Files(), before_), "");
 }
 
