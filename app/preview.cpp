@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,15 +31,16 @@ struct Report {
 
 std::string Quoted(const std::string& folder) { return "\"" + folder + "\""; }
 
+void AddOnce(std::vector<std::string>& lines, const std::string& line) {
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+}
+
 // The installation of the server folder's terminal when it runs; each terminal is looked for once.
 std::optional<std::string> RunningInstallationOf(const std::string& folder, RunningTerminalChecks& checks,
                                                  TraceSink& trace) {
-    try {
-        checks.BeforeSorting(folder, trace);
-        return std::nullopt;
-    } catch (std::string&) {
-        return InstallationFolderOf(*TerminalFolderOf(folder));
-    }
+    const std::optional<CheckedTerminal> terminal = checks.Of(folder, trace);
+    if (!terminal || !terminal->running) return std::nullopt;
+    return terminal->installationFolder;
 }
 
 std::string KindText(const ListsOfAKind& kind, std::size_t shown) {
@@ -65,7 +67,7 @@ bool PreviewServerFolders(const ServerFolderList& folders, TraceSink& trace, con
     UnreachedServers unreached;
     for (const std::string& folder : folders) {
         if (std::optional<std::string> installation = RunningInstallationOf(folder, runningTerminals, trace))
-            report.running.lines.push_back(Quoted(*installation));
+            AddOnce(report.running.lines, Quoted(*installation));
         if (const std::optional<ListOrder> order = ReadListOrder(folder, trace, unreached)) {
             ListsOfAKind& kind = order->inOrder ? report.inOrder : report.toSort;
             kind.lines.push_back(Quoted(folder) + " (записей: " + std::to_string(order->records) + ")");
