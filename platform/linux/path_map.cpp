@@ -68,7 +68,7 @@ std::optional<Parsed> NoSuchDrive() {
 }
 
 // Where a path starts: a path without a drive on the current folder's drive, at its root when it
-// begins with a separator (\\x), else in the current folder; one with only the drive's letter
+// begins with a separator (\x), else in the current folder; one with only the drive's letter
 // (C:x) in the current folder when that is on the drive, else at the drive's root.
 std::optional<Parsed> Start(std::optional<char> letter, bool fromRoot) {
     Parsed parsed;

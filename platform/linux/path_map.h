@@ -35,7 +35,7 @@ struct SearchPlace {
 std::optional<SearchPlace> SearchPlaceOf(const std::string& programPattern);
 
 // An absolute file system path as Wine 8.0 names it: the drive of the program's prefix that
-// holds it (DriveHolding, wine_prefix.h) and the names on disk below that drive's folder. A path
+// holds it (ProgramDriveHolding, wine_prefix.h) and the names on disk below that drive's folder. A path
 // that no drive holds, or with a name "." or "..", is on Z: with all its names, which then climb
 // as they stand, from the Linux root.
 struct NamesOnDrive {

@@ -209,10 +209,6 @@ std::optional<std::string> ProgramPrefix() {
     return CurrentProgramDrives().prefix;
 }
 
-std::optional<std::string> DriveFolder(const std::optional<std::string>& prefix, char letter) {
-    return FolderOfDrive(prefix, LowerCase(letter));
-}
-
 std::optional<std::string> ProgramDriveFolder(char letter) {
     const char drive = LowerCase(letter);
     if (drive < 'a' || drive > 'z') return std::nullopt;
@@ -225,17 +221,13 @@ std::optional<std::string> ProgramDriveFolder(char letter) {
 
 std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::string_view windowsPath) {
     if (!HasDriveLetter(windowsPath)) return std::nullopt;
-    const std::optional<std::string> folder = DriveFolder(prefix, windowsPath[0]);
+    const std::optional<std::string> folder = FolderOfDrive(prefix, LowerCase(windowsPath[0]));
     if (!folder) return std::nullopt;
     // The names from the drive's root, which the drive's folder already ends when it is / (Z:).
     std::string names(windowsPath.substr(2));
     std::replace(names.begin(), names.end(), '\\', '/');
     names.erase(0, names.find_first_not_of('/'));
     return names.empty() ? *folder : Child(*folder, names);
-}
-
-std::optional<OnDrive> DriveHolding(const std::optional<std::string>& prefix, const std::string& fileSystemPath) {
-    return HoldingDrive(DriveIdentities(prefix), fileSystemPath);
 }
 
 std::optional<OnDrive> ProgramDriveHolding(const std::string& fileSystemPath) {

@@ -98,15 +98,15 @@ TEST_F(WinePrefixTest, APathIsOnTheDeepestDriveAndItsFirstLetter) {
         {Real("media"), 'Z', Real("media")},
         {"/", 'Z', ""},
     };
+    const Testing::CurrentFolderGuard inPrefix(Prefix() / "drive_c");
     for (const Case& tried : cases) {
         SCOPED_TRACE(tried.path);
-        const std::optional<Linux::OnDrive> drive = Linux::DriveHolding(Prefix().string(), tried.path);
+        const std::optional<Linux::OnDrive> drive = Linux::ProgramDriveHolding(tried.path);
         ASSERT_TRUE(drive.has_value());
         EXPECT_EQ(drive->letter, tried.letter);
         EXPECT_EQ(tried.path.substr(drive->folderLength), tried.below);
     }
-    EXPECT_EQ(Linux::DriveHolding(Prefix().string(), "relative/path"), std::nullopt);
-    EXPECT_EQ(Linux::DriveHolding(std::nullopt, installation)->letter, 'Z') << "without a prefix, only Z:";
+    EXPECT_EQ(Linux::ProgramDriveHolding("relative/path"), std::nullopt);
 }
 
 // Sets an environment variable, or unsets it (nullptr), for the life of the object.
