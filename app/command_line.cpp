@@ -40,8 +40,13 @@ void OnlyWordAsPlace(const char* word, const std::string& path, CommandLine& wor
 }
 
 bool ReadOption(std::string_view word, CommandLine& words) {
-    if (word != "--check") return false;
-    words.check = true;
+    if (word == "--check") {
+        words.check = true;
+    } else if (word == "--all") {
+        words.all = true;
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -51,11 +56,11 @@ void ReadModeAndFolder(int count, char* word[], CommandLine& words) {
     if (count == 0) return;
     if (LooksLikeOption(word[0]) || IsHelpWord(word[0])) {
         words.unknownWord = true;
-    } else if (const std::string path = Sys::FolderWordToPath(word[0]); count == 1 && IsAbsolutePath(path)) {
+    } else if (const std::string path = Sys::FolderWordToPath(word[0]); count == 1 && !words.all && IsAbsolutePath(path)) {
         OnlyWordAsPlace(word[0], path, words);
     } else {
         words.trace = IsTraceWord(word[0]);
-        if (count > 1) words.folderWord = Sys::FolderWordToPath(word[1]);
+        if (count > 1 && !words.all) words.folderWord = Sys::FolderWordToPath(word[1]);
     }
 }
 

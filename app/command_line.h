@@ -12,6 +12,9 @@ struct CommandLine {
     bool unknownWord = false;
     // --check: a preview that reads the lists and tells which the run would change, writing none.
     bool check = false;
+    // --all: every terminal of this user, wherever its data folder is; the words after the options
+    // are the mode word alone.
+    bool all = false;
     bool trace = false;
     // The folder to start from as a program path; the current folder when there is none.
     std::optional<std::string> folderWord;
@@ -19,7 +22,7 @@ struct CommandLine {
     std::optional<std::string> placeNotFound;
 };
 
-// The options come first (--check); of the words after them, the first is the mode word (trace mode
+// The options come first (--check, --all, in either order); of the words after them, the first is the mode word (trace mode
 // when, upper-cased, it begins with "DEBUG"), the second the folder; further words are ignored. An only word that is an absolute path is the place to
 // start from, in plain mode, as Explorer gives a folder or file dropped onto the program: a
 // folder, or the server folder of a symbols.sel. /?, -h, --help,

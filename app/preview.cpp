@@ -1,17 +1,16 @@
 #include "preview.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "list_order.h"
 #include "platform/sys.h"
 #include "running_terminal.h"
-#include "terminal_folders.h"
+#include "sorting_commit.h"
 #include "unreached_servers.h"
 #include "usage.h"
 #include "utils/boxes.h"
+#include "utils/paths.h"
 
 namespace {
 
@@ -31,16 +30,23 @@ struct Report {
 
 std::string Quoted(const std::string& folder) { return "\"" + folder + "\""; }
 
-void AddOnce(std::vector<std::string>& lines, const std::string& line) {
-    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
-}
-
-// The installation of the server folder's terminal when it runs; each terminal is looked for once.
-std::optional<std::string> RunningInstallationOf(const std::string& folder, RunningTerminalChecks& checks,
-                                                 TraceSink& trace) {
-    const std::optional<CheckedTerminal> terminal = checks.Of(folder, trace);
-    if (!terminal || !terminal->running) return std::nullopt;
-    return terminal->installationFolder;
+// The order of folder\symbols.sel, read as the run would find it; nothing for a folder without the
+// file, and one whose file could not be reached is added to unreached with its reason, as the run
+// passes over both.
+std::optional<SymbolFileOrder> ReadOrderOf(const std::string& folder, TraceSink& trace, UnreachedServers& unreached) {
+    const std::string path = folder + "\\symbols.sel";
+    trace.FolderHeader(path);
+    const Utils::PathKind kind = Utils::GetPathKind(path);
+    // The search's error, read before anything else can change it.
+    const DWORD searchError = Sys::GetLastError();
+    if (kind != Utils::PathKind::File) {
+        if (std::optional<UnreachedServer> missed = PassOverFolderWithoutFile(folder, path, kind, searchError, trace))
+            unreached.push_back(std::move(*missed));
+        return std::nullopt;
+    }
+    const SymbolFileOrder order = ReadSymbolFileOrder(path);
+    trace.RecordCount(order.recordCount);
+    return order;
 }
 
 std::string KindText(const ListsOfAKind& kind, std::size_t shown) {
@@ -63,14 +69,13 @@ std::string ReportText(const Report& report, std::size_t shown) {
 bool PreviewServerFolders(const ServerFolderList& folders, TraceSink& trace, const std::string& caption) {
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
     Report report;
-    RunningTerminalChecks runningTerminals;
+    for (const RunningInstallation& running : CheckTerminalsOfRun(folders, trace).running)
+        report.running.lines.push_back(Quoted(running.installationFolder));
     UnreachedServers unreached;
     for (const std::string& folder : folders) {
-        if (std::optional<std::string> installation = RunningInstallationOf(folder, runningTerminals, trace))
-            AddOnce(report.running.lines, Quoted(*installation));
-        if (const std::optional<ListOrder> order = ReadListOrder(folder, trace, unreached)) {
+        if (const std::optional<SymbolFileOrder> order = ReadOrderOf(folder, trace, unreached)) {
             ListsOfAKind& kind = order->inOrder ? report.inOrder : report.toSort;
-            kind.lines.push_back(Quoted(folder) + " (записей: " + std::to_string(order->records) + ")");
+            kind.lines.push_back(Quoted(folder) + " (записей: " + std::to_string(order->recordCount) + ")");
         }
     }
     ShowUnreachedServers(caption, unreached);

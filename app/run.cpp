@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "all_terminals.h"
 #include "command_line.h"
 #include "preview.h"
 #include "running_terminal.h"
@@ -54,13 +55,14 @@ void PrepareTraceConsole(TraceSink& trace) {
 
 void SortServerFolders(TraceSink& trace, RunObjects& run) {
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
-    RunningTerminalChecks runningTerminals;
+    const TerminalsOfRun terminals = CheckTerminalsOfRun(run.serverFolders, trace);
+    if (terminals.AllRunning()) throw RunningTerminalsText(terminals.running);
     UnreachedServers unreached;
-    for (const std::string& folder : run.serverFolders) {
-        runningTerminals.BeforeSorting(folder, trace);
+    for (const std::string& folder : terminals.closed) {
         if (std::optional<UnreachedServer> missed = SortSymbolFile(folder, trace, run.file, run.working, run.ordered))
             unreached.push_back(std::move(*missed));
     }
+    if (!terminals.running.empty()) Utils::ShowWarningBox(kProgramName, RunningTerminalsText(terminals.running));
     ShowUnreachedServers(kProgramName, unreached);
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
@@ -69,7 +71,8 @@ void SortServerFolders(TraceSink& trace, RunObjects& run) {
 // the exit status.
 int RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
     try {
-        run.serverFolders = FindServerFolders(StartWord(words), trace, run.texts, run.listing);
+        run.serverFolders = words.all ? EveryTerminalServerFolders(trace, run.listing, kProgramName)
+                                      : FindServerFolders(StartWord(words), trace, run.texts, run.listing);
         if (words.check) return PreviewServerFolders(run.serverFolders, trace, kProgramName) ? Sys::ExitStatusOfListsToSort() : 0;
         SortServerFolders(trace, run);
         return 0;

@@ -67,11 +67,6 @@ std::optional<CheckedTerminal> RunningTerminalChecks::Of(const std::string& serv
     return lastTerminal_ = checked;
 }
 
-void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, TraceSink& trace) {
-    const std::optional<CheckedTerminal> terminal = Of(serverFolder, trace);
-    if (terminal && terminal->running) throw RunningTerminalsText({{terminal->installationFolder, {}}});
-}
-
 TerminalsOfRun CheckTerminalsOfRun(const std::vector<std::string>& serverFolders, TraceSink& trace) {
     RunningTerminalChecks checks;
     TerminalsOfRun terminals;

@@ -28,10 +28,6 @@ public:
     // terminal's history.
     std::optional<CheckedTerminal> Of(const std::string& serverFolder, TraceSink& trace);
 
-    // Refuses the server folder, with the box text of RunningTerminalsText (a string), when its
-    // terminal runs.
-    void BeforeSorting(const std::string& serverFolder, TraceSink& trace);
-
 private:
     std::string lastTerminalFolder_;  // the terminal folder of the server folder before
     std::optional<CheckedTerminal> lastTerminal_;

@@ -94,11 +94,6 @@ std::string InstallationFolderText(const std::string& installation) {
            "скопируйте приложение в этот каталог и запустите его оттуда.";
 }
 
-// %APPDATA% may end with a backslash, as a drive's root does.
-std::string FolderOfDataFolders(const std::string& applicationData) {
-    return applicationData + (applicationData.ends_with('\\') ? "" : "\\") + kDataFoldersBelowApplicationData;
-}
-
 // The data folders whose origin.txt names this installation, in whatever form (C:\ for a start
 // in Z:\...\drive_c\), in the folder of data folders of every application data the system gives.
 HistoryFolders DataFolderHistories(const std::string& installation, TraceSink& trace) {
@@ -148,6 +143,20 @@ std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFol
 std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, TraceSink& trace) {
     if (!IsInstallationFolder(startFolder)) return std::nullopt;
     return DataFolderHistories(startFolder, trace);
+}
+
+// %APPDATA% may end with a backslash, as a drive's root does.
+std::string FolderOfDataFolders(const std::string& applicationData) {
+    return applicationData + (applicationData.ends_with('\\') ? "" : "\\") + kDataFoldersBelowApplicationData;
+}
+
+HistoryFolders UserTerminalHistories(const std::vector<std::string>& applicationDataFolders, TraceSink& trace) {
+    std::vector<DataFolder> dataFolders;
+    for (const std::string& applicationData : applicationDataFolders)
+        for (DataFolder& data : DataFoldersAmong(SubFolders(FolderOfDataFolders(applicationData))))
+            dataFolders.push_back(std::move(data));
+    if (!dataFolders.empty()) WriteFolderLines("Каталоги данных терминалов МТ4 этого пользователя:", dataFolders, trace);
+    return HistoriesOf(dataFolders);
 }
 
 std::optional<std::string> TerminalFolderOf(const std::string& serverFolder) {

@@ -27,7 +27,8 @@ constexpr char kHelpText[] =
     "Quovalinder --version, -V      версия приложения\n"
     "Quovalinder --check [режим] [каталог]\n"
     "                               только проверка: какие файлы будут отсортированы;\n"
-    "                               ничего не записывается";
+    "                               ничего не записывается\n"
+    "Quovalinder --all [режим]      все терминалы этого пользователя";
 
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     for (std::string_view candidate : words)

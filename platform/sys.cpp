@@ -271,6 +271,8 @@ std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) 
     return Native::ApplicationDataFolders(startFolder);
 }
 
+UserApplicationData AllApplicationDataFolders() { return Native::AllApplicationDataFolders(); }
+
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {
     return Native::InstallationFolderPath(dataFolder, namedFolder);
 }

@@ -138,6 +138,11 @@ std::string FolderWordToPath(const char* word);
 // on Windows %APPDATA% (none when it is not set); on Linux the AppData\Roaming folder of every
 // user of the Wine prefix that holds the start folder who has one, by user name.
 std::vector<std::string> ApplicationDataFolders(const std::string& startFolder);
+// Every application data folder of this user, where --all looks for the terminals: on Windows
+// %APPDATA%; on Linux that of every user of each Wine prefix of this user (linux/user_prefixes.h).
+using UserApplicationData = Native::UserApplicationData;
+using UnreadFolder = Native::UnreadFolder;
+UserApplicationData AllApplicationDataFolders();
 // The installation folder that a data folder's origin.txt names (a Windows path such as
 // C:\Program Files (x86)\MetaTrader 4, in the program's code page) as a program path: on Linux
 // the path it has inside the Wine prefix that holds the data folder, so that it compares with the

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "key_press.h"
 #include "path_map.h"
 #include "process_start.h"
 #include "transcode.h"
+#include "user_prefixes.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -95,6 +97,21 @@ std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) 
     if (!prefix) return folders;
     for (const std::string& folder : Linux::ApplicationDataFoldersIn(*prefix)) folders.push_back(Linux::ProgramPath(folder));
     return folders;
+}
+
+UserApplicationData AllApplicationDataFolders() {
+    const Linux::PrefixSearch search = Linux::FindUserPrefixes();
+    UserApplicationData found;
+    for (const std::string& place : search.places)
+        found.places.push_back(Linux::ProgramPath(Linux::Child(place, "drive_c/users/*/AppData/Roaming")));
+    for (const std::string& prefix : search.prefixes) {
+        found.prefixes.push_back(Linux::ProgramPath(prefix));
+        for (const std::string& folder : Linux::ApplicationDataFoldersIn(prefix))
+            found.folders.push_back(Linux::ProgramPath(folder));
+    }
+    for (const Linux::PrefixSearch::Unread& unread : search.unread)
+        found.unread.push_back({Linux::ProgramPath(unread.folder), Linux::ErrorFromErrno(unread.error)});
+    return found;
 }
 
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {

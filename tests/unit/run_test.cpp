@@ -96,6 +96,12 @@ void PrintTo(const FirstWordCase& first, std::ostream* stream) { *stream << "\""
 
 class FirstWordTest : public testing::TestWithParam<FirstWordCase> {};
 
+// The usage where the build shows it: on standard output, or in the exe's box.
+std::string UsageShown(const Testing::SystemRecorder& recorder) {
+    if (Sys::KeepsStandardOutput()) return recorder.Output();
+    return recorder.Record().boxes.empty() ? "" : recorder.Record().boxes[0].text;
+}
+
 TEST_P(FirstWordTest, AnUnknownOptionShowsTheUsageAndSortsNothing) {
     Testing::TempTree tree;
     const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"}));
@@ -115,9 +121,7 @@ TEST_P(FirstWordTest, AnUnknownOptionShowsTheUsageAndSortsNothing) {
     }
     EXPECT_EQ(file, unsorted);
     EXPECT_EQ(status, Sys::ExitStatusAfterUnknownWord());
-    const std::string usage = Sys::KeepsStandardOutput() ? recorder.Output()
-                              : recorder.Record().boxes.empty() ? ""
-                                                                : recorder.Record().boxes[0].text;
+    const std::string usage = UsageShown(recorder);
     EXPECT_TRUE(usage.starts_with("Quovalinder ")) << usage;
     EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
     EXPECT_EQ(recorder.Record().boxes.size(), Sys::KeepsStandardOutput() ? 0u : 1u);
@@ -134,6 +138,22 @@ std::vector<FirstWordCase> FirstWords() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, FirstWordTest, testing::ValuesIn(FirstWords()));
+
+// After --check and --all the next word is the first word as far as the rule goes: one that
+// only an option can be is not known either, and nothing is searched.
+TEST(OptionsTest, AWordAfterTheOptionsThatOnlyAnOptionCanBeShowsTheUsage) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--check", "-n"}, {"--all", "--dry-run"}, {"--check", "--all", "help"}, {"--all", "--help"}}) {
+        SCOPED_TRACE(words.back());
+        const Testing::SystemRecorder recorder;
+
+        EXPECT_EQ(RunWith(words), Sys::ExitStatusAfterUnknownWord());
+
+        const std::string usage = UsageShown(recorder);
+        EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
+        EXPECT_EQ(recorder.Record().titles, std::vector<std::string>{});
+    }
+}
 
 // An only word that is an absolute path, as Explorer gives a folder or a file dropped onto the
 // program: a folder, or a symbols.sel for its server folder, is sorted; anything else is named

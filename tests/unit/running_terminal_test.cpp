@@ -21,7 +21,6 @@
 #include "support/rewrite_check.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
-#include "support/thrown.h"
 #include "support/trace_sinks.h"
 
 namespace {
@@ -46,15 +45,12 @@ bool Runs(const std::vector<ListedProcess>& processes, const std::string& folder
     return TerminalRuns(folder);
 }
 
-// The text a server folder of the installation was refused with before it was sorted, thrown as
-// a string like the library's failure texts; empty when the run may go on.
-std::string RefusalBeforeSorting(const std::vector<ListedProcess>& processes, bool trace) {
+// The error box's text of a run whose one server folder is the installation's, when its terminal
+// runs; empty when the run may go on.
+std::string RefusalOfTheRun(const std::vector<ListedProcess>& processes, bool trace) {
     const Testing::ProcessList list(processes);
-    RunningTerminalChecks checks;
-    const Testing::Thrown thrown =
-        Testing::CatchThrown([&] { checks.BeforeSorting(kFolder + "\\history\\Demo", Testing::TraceFor(trace)); });
-    EXPECT_FALSE(thrown.charPointer);
-    return thrown.text.value_or("");
+    const TerminalsOfRun terminals = CheckTerminalsOfRun({kFolder + "\\history\\Demo"}, Testing::TraceFor(trace));
+    return terminals.AllRunning() ? RunningTerminalsText(terminals.running) : "";
 }
 
 struct Listing {
@@ -104,19 +100,19 @@ TEST(RunningTerminal, TheProgramIsAskedForWithOneBackslash) {
 
 TEST(RunningTerminal, TraceModeShowsTheRefusalFirst) {
     const Testing::SystemRecorder recorder;
-    EXPECT_EQ(RefusalBeforeSorting({{"terminal.exe", kTerminal}}, true), Refusal(kFolder));
+    EXPECT_EQ(RefusalOfTheRun({{"terminal.exe", kTerminal}}, true), Refusal(kFolder));
     EXPECT_EQ(recorder.Output(), "Терминал МТ4 запущен из каталога:\n\"" + kFolder + "\"\n");
 }
 
 TEST(RunningTerminal, PlainModeWritesNothing) {
     const Testing::SystemRecorder recorder;
-    EXPECT_EQ(RefusalBeforeSorting({{"terminal.exe", kTerminal}}, false), Refusal(kFolder));
+    EXPECT_EQ(RefusalOfTheRun({{"terminal.exe", kTerminal}}, false), Refusal(kFolder));
     EXPECT_EQ(recorder.Output(), "");
 }
 
 TEST(RunningTerminal, WritesNothingWhenTheTerminalDoesNotRun) {
     const Testing::SystemRecorder recorder;
-    EXPECT_EQ(RefusalBeforeSorting({kServices, kOtherTerminal}, true), "");
+    EXPECT_EQ(RefusalOfTheRun({kServices, kOtherTerminal}, true), "");
     EXPECT_EQ(recorder.Output(), "");
 }
 
@@ -309,6 +305,60 @@ TEST_F(PortableRun, ATerminalIsCheckedOnceForAllItsServers) {
     EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 1u);
     EXPECT_EQ(File(), Testing::SortedFileBytes(kBytes));
     EXPECT_EQ(tree_.ReadFile("MetaTrader 4\\history\\Second\\symbols.sel"), Testing::SortedFileBytes(kBytes));
+}
+
+// Two data folders in the folder of data folders, each of its own installation: every terminal
+// is looked for before any list is written, and a closed one is sorted beside a running one.
+class TwoTerminalsRun : public testing::Test {
+protected:
+    TwoTerminalsRun() {
+        for (const char* name : {"Alpha", "Beta"}) {
+            const std::string data = Data(name);
+            Testing::MakeSymbolFile(tree_, data + "\\history\\Broker", kBytes);
+            tree_.MakeFile(data + "\\origin.txt", Installation(name) + "\r\n");
+        }
+    }
+
+    static std::string Data(const std::string& name) { return "Terminal\\" + name + std::string(27, '0'); }
+    std::string Installation(const std::string& name) const { return tree_.Path("Program Files\\" + name); }
+    ListedProcess TerminalOf(const std::string& name) const { return {"terminal.exe", Installation(name) + "\\terminal.exe"}; }
+    std::string File(const std::string& name) const { return tree_.ReadFile(Data(name) + "\\history\\Broker\\symbols.sel"); }
+
+    Testing::SystemRecord Run(const std::vector<ListedProcess>& processes, int expectedStatus) {
+        const Testing::ProcessList list(processes);
+        const Testing::SystemRecorder recorder;
+        std::string program = "quovalinder", mode = "plain", folder = tree_.Path("Terminal");
+        char* argv[] = {program.data(), mode.data(), folder.data(), nullptr};
+        EXPECT_EQ(RunProgram(3, argv), expectedStatus);
+        return recorder.Record();
+    }
+
+    const std::string kBytes = Testing::SymbolFileBytes(Testing::MakeRecords({"USDJPY", "EURUSD", "AUDCAD"}));
+    Testing::TempTree tree_;
+};
+
+TEST_F(TwoTerminalsRun, TheClosedTerminalIsSortedAndTheRunningOneNamed) {
+    const Testing::SystemRecord record = Run({kServices, TerminalOf("Alpha")}, 0);
+    EXPECT_EQ(record.boxes, (std::vector<Testing::Box>{{Refusal(Installation("Alpha")), "Quovalinder", 0x52030}, kClosingNotice}));
+    EXPECT_EQ(File("Alpha"), kBytes);
+    EXPECT_EQ(File("Beta"), Testing::SortedFileBytes(kBytes));
+}
+
+TEST_F(TwoTerminalsRun, WhenEveryTerminalRunsEachIsNamedAndNothingIsWritten) {
+    const Testing::SystemRecord record = Run({TerminalOf("Beta"), TerminalOf("Alpha")}, Sys::ExitStatusAfterError());
+    EXPECT_EQ(record.boxes, std::vector<Testing::Box>{ErrorBox("\nТерминалы МТ4 запущены из каталогов:\n" +
+                                                               Installation("Alpha") + "\n" + Installation("Beta") +
+                                                               "\nФайлы \"symbols.sel\" этих терминалов не отсортированы."
+                                                               "\nЗакройте терминалы и запустите приложение снова.")});
+    EXPECT_EQ(File("Alpha"), kBytes);
+    EXPECT_EQ(File("Beta"), kBytes);
+}
+
+TEST_F(TwoTerminalsRun, WithBothClosedBothAreSorted) {
+    const Testing::SystemRecord record = Run({kServices}, 0);
+    EXPECT_EQ(record.boxes, std::vector<Testing::Box>{kClosingNotice});
+    EXPECT_EQ(File("Alpha"), Testing::SortedFileBytes(kBytes));
+    EXPECT_EQ(File("Beta"), Testing::SortedFileBytes(kBytes));
 }
 
 }  // namespace

@@ -89,5 +89,32 @@ TEST_F(RunningTerminalTest, WithTheTerminalClosedTheListsAreSorted) {
     }
 }
 
+// Two terminals in one run, through the folder of their data folders, one of them running: every
+// terminal is looked for before any list is written, the closed one is sorted, and the running
+// one is named in a warning before the closing notice.
+TEST_F(RunningTerminalTest, AClosedTerminalIsSortedBesideARunningOne) {
+    const std::filesystem::path dataFolders = Scratch() / "Terminal";
+    for (const char* name : {"Alpha", "Beta"}) {
+        const std::filesystem::path installation = Scratch() / name;
+        const std::filesystem::path data = dataFolders / (std::string(name) + std::string(27, '0'));
+        std::filesystem::create_directories(installation);
+        std::filesystem::copy_file(TheConfig().terminal, installation / "terminal.exe");
+        WriteBytes(data / "origin.txt", WinePath(installation) + "\r\n");
+        WriteBytes(data / "history/Broker/symbols.sel", ThreeRecords());
+    }
+    const FileSet before = SymbolFilesBelow(dataFolders);
+    const RunningTerminal alpha(Scratch() / "Alpha");
+
+    const UserRun run = RunAsUser(Scratch(), {"plain", FolderWord(dataFolders)});
+
+    const Box warning{"Quovalinder", RunningTerminalRefusal(Shown(Scratch() / "Alpha")), "warning"};
+    EXPECT_EQ(run.boxes, (std::vector<Box>{warning, NoticeBox()}));
+    EXPECT_EQ(run.status, 0);
+    FileSet expected = before;
+    for (auto& [name, bytes] : expected)
+        if (name.starts_with("Beta")) bytes = SortedSymbolFile(bytes);
+    EXPECT_EQ(Differences(SymbolFilesBelow(dataFolders), expected), "");
+}
+
 }  // namespace
 }  // namespace EndToEnd

@@ -70,6 +70,8 @@ public:
     const fs::path& Terminals() const { return terminals_; }
     const fs::path& Main() const { return main_; }
     const fs::path& Second() const { return second_; }
+    // The folder that holds drive C:, a Wine prefix.
+    fs::path Prefix() const { return driveC_.parent_path(); }
 
     // The path that a terminal writes into origin.txt, and a user types: with the drive letter.
     std::string WindowsPath(const fs::path& folder) const {
@@ -98,6 +100,16 @@ private:
 
 class TerminalFoldersTest : public testing::Test {
 protected:
+    // A run with --all: the exe as the user starts it, the Linux program with the tree's drive C:
+    // as its only Wine prefix, so that no terminal of the machine's own user takes part.
+    UserRun EveryTerminalRun(const fs::path& folder, const std::vector<std::string>& words) const {
+        if (TheConfig().windows) return RunAsUser(folder, words);
+        std::vector<std::string> line = {"HOME=" + tree_.Prefix().string() + "/no-home",
+                                         "WINEPREFIX=" + tree_.Prefix().string(), TheConfig().program.string()};
+        line.insert(line.end(), words.begin(), words.end());
+        return RunLinuxProgram("/usr/bin/env", folder, line);
+    }
+
     void SetUp() override {
         for (const char* name : {"MetaTrader 4", "Alpari MT4", "Orphan MT4"})
             WriteBytes(tree_.Installation(name) / "terminal.exe", "MZ");
@@ -172,6 +184,13 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
         EXPECT_EQ(Differences(Files(), SortedIn(start.sorted)), "");
         Restore();
     }
+
+    // Every terminal of the user, wherever the program stands: the data folders of the exe's own
+    // %APPDATA%, and for the Linux program those of each Wine prefix, here the tree's.
+    const UserRun every = EveryTerminalRun(tree_.Installation("Orphan MT4"), {"--all"});
+    EXPECT_EQ(every.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(Differences(Files(), SortedIn({tree_.Main(), tree_.Second()})), "");
+    Restore();
 
     // The server folder alone: its own file, and no other.
     const UserRun run = RunAsUser(server, {"plain", tree_.Word(server)});

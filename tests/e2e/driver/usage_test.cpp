@@ -45,7 +45,7 @@ TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
     const UserRun run = RunAsUser(Scratch(), {"--help"});
     const std::string text = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
     for (const char* part : {"Запуск: Quovalinder [режим] [каталог]", "\"debug\"", "%APPDATA%\\MetaQuotes\\Terminal",
-                             "--version, -V"})
+                             "--version, -V", "--check", "--all [режим]"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
