@@ -83,6 +83,7 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     // The search's error, read before anything else can change it.
     const DWORD searchError = Sys::GetLastError();
     if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, searchError, trace);
+    if (std::optional<UnreachedServer> tooLong = PassOverPathTooLong(folder, path, trace)) return tooLong;
     SortingCommit commit(file, path);
     trace.FileSize(commit.FileSize());
     RunLists lists(working, ordered, trace);

@@ -27,6 +27,7 @@ enum class Call : std::uint8_t {
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,
+    GetShortPathNameW,
     GetEnvironmentVariableA,
     FormatMessageA,
     InitializeCriticalSectionAndSpinCount,
@@ -35,6 +36,7 @@ enum class Call : std::uint8_t {
     Process32Next,
     OpenProcess,
     QueryFullProcessImageNameA,
+    MultiByteToWideChar,
     Allocate,
     Count
 };

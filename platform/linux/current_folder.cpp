@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "file_names.h"
 #include "path_map.h"
+#include "short_names.h"
 #include "transcode.h"
 #include "win32_api.h"
 #include "wine_prefix.h"
@@ -42,7 +43,7 @@ std::optional<std::vector<std::string>> NamesFound(const std::string& driveFolde
         const std::u16string name = Utf16FromUtf8(collapsed[i]);
         if (IsDotName(collapsed[i]) || HasCharacterNoNameHolds(name)) return std::nullopt;
         const std::optional<std::string> entry =
-            collapsed[i] == onDisk[i] ? std::optional<std::string>(onDisk[i]) : NameInFolder(folder, name);
+            collapsed[i] == onDisk[i] ? std::optional<std::string>(onDisk[i]) : EntryInFolder(folder, name);
         if (!entry) return std::nullopt;
         folder = Child(folder, *entry);
         found.push_back(*entry);
@@ -51,11 +52,12 @@ std::optional<std::vector<std::string>> NamesFound(const std::string& driveFolde
     return found;
 }
 
-// The Windows form of each name is its best fit alone: a full-width slash is a slash there, and
-// "．．" is ".."; unlike the names a search lists, nothing is kept from being taken apart.
+// The Windows form of each name: in code page 1251, a name the code page cannot spell by its
+// short name (short_names.h); a full-width slash is a slash there, and "．．" is "..": unlike the
+// names a search lists, nothing is kept from being taken apart.
 std::string ShownPath(char letter, const std::vector<std::string>& names) {
     std::string path = std::string(1, letter) + ":";
-    for (const std::string& name : names) path += "\\" + Cp1251FromUtf16(Utf16FromUtf8(name));
+    for (const std::string& name : names) path += "\\" + NarrowName(Utf16FromUtf8(name));
     return names.empty() ? path + "\\" : path;
 }
 

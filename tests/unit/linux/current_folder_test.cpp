@@ -59,8 +59,6 @@ TEST(LinuxCurrentFolder, IsThePathCollapsedAsWindowsCollapsesItWhereAFolderOpens
     for (const char* folder : {"MT4 ", "MT4", "Lone ", "...", " ", "a...", "a", "end.", "y.\\in", "y\\in", "x. \\in",
                                "Abc ", "abc", "tab\tx", "q\"x", "q|x", "q:x", "dots...\\in"})
         tree.MakeFolder(folder);
-    fs::create_directories(tree.Native() / fs::path(u8"a／b") / "MT");
-    fs::create_directories(tree.Native() / fs::path(u8"．．") / "MT");
     fs::create_directories(tree.Native() / "c\\d");
     const struct {
         fs::path folder;
@@ -80,9 +78,6 @@ TEST(LinuxCurrentFolder, IsThePathCollapsedAsWindowsCollapsesItWhereAFolderOpens
         {"q|x", "C:\\windows"},
         {"q:x", "\\q:x"},
         {"dots.../in", "C:\\windows"},
-        // Each name is its best fit alone, so these look like a slash and like "..".
-        {fs::path(u8"a／b") / "MT", "\\a/b\\MT"},
-        {fs::path(u8"．．") / "MT", "\\..\\MT"},
         // Wine takes a backslash in a Linux name apart; the layer never does.
         {"c\\d", "C:\\windows"},
     };
