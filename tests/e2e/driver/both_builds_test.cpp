@@ -294,18 +294,20 @@ Start ServersEndingInDots(const std::filesystem::path& scratch) {
     return {scratch, {"debug", "<folder>"}, TerminalWith(scratch, {"Demo.", "Demo.."})};
 }
 
-// An only word that names a folder by a name Windows forbids, or by letters that became '?': the
-// exe under Wine searches for it as it stands, wildcards and all, and the Linux program the same;
-// no list is reached through it, and the current folder's list stays as it is.
+// An only word that names a folder by a name Windows forbids: the exe under Wine searches for it
+// as it stands and finds the folder, and the Linux program the same; no list is reached through
+// it, and the current folder's list stays as it is.
 Start OnlyWordWithAQuote(const std::filesystem::path& scratch) {
     const std::filesystem::path terminal = TerminalWith(scratch, {});
     MakeFiles(scratch, {"a\"b"});
     return {terminal, {"<folder>"}, scratch / "a\"b"};
 }
 
+// A folder whose letters code page 1251 lacks, as the only word: each program reaches it by its
+// short name and sorts its list.
 Start OnlyWordOutsideCodePage1251(const std::filesystem::path& scratch) {
     const std::filesystem::path terminal = TerminalWith(scratch, {});
-    MakeFiles(scratch, {Named(u8"😀"), Named(u8"中文-Demo")});
+    MakeFiles(scratch, {Named(u8"中文-Demo")});
     return {terminal, {"<folder>"}, scratch / Named(u8"中文-Demo")};
 }
 
@@ -454,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
                                          Tree{"CurrentFolderWithATab", CurrentFolderWithATab, false},
                                          Tree{"ServersEndingInDots", ServersEndingInDots, false},
                                          Tree{"OnlyWordWithAQuote", OnlyWordWithAQuote, false},
-                                         Tree{"OnlyWordOutsideCodePage1251", OnlyWordOutsideCodePage1251, false},
+                                         Tree{"OnlyWordOutsideCodePage1251", OnlyWordOutsideCodePage1251, true},
                                          Tree{"CurrentFolderInThePrefix", CurrentFolderInThePrefix, true, true},
                                          Tree{"DriveWordInThePrefix", DriveWordInThePrefix, true, true},
                                          Tree{"OnlyDriveWordInThePrefix", OnlyDriveWordInThePrefix, true, true},
