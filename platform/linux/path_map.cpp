@@ -166,6 +166,31 @@ std::optional<SearchPlace> SearchPlaceOf(const std::string& programPattern) {
     return SearchPlace{*folder, parsed->names.back()};
 }
 
+std::optional<std::string> ReachableProgramPath(std::u16string_view windowsPath) {
+    const bool hasDrive = windowsPath.size() >= 2 && windowsPath[1] == u':' && windowsPath[0] < 0x80 &&
+                          IsLetter(static_cast<char>(windowsPath[0]));
+    std::string path = hasDrive ? std::string{static_cast<char>(windowsPath[0]), ':'} : std::string();
+    if (hasDrive) windowsPath.remove_prefix(2);
+    const bool fromRoot = !windowsPath.empty() && (windowsPath.front() == u'\\' || windowsPath.front() == u'/');
+    const std::optional<Parsed> start =
+        Start(hasDrive ? std::optional<char>(UpperCase(path[0])) : std::nullopt, fromRoot);
+    if (!start) return std::nullopt;
+    std::string folder = Joined(start->root, start->start);
+    const std::vector<std::string> names = NamesOf(Utf8FromUtf16(windowsPath), IsSeparator);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (IsDotName(names[i])) return std::nullopt;
+        const std::u16string typed = Utf16FromUtf8(names[i]);
+        const std::string lookedFor = Trimmed(names[i], i + 1 == names.size());
+        const std::optional<std::string> entry = EntryInFolder(folder, Utf16FromUtf8(lookedFor));
+        if (!entry) return std::nullopt;
+        folder = Child(folder, *entry);
+        const std::string spelled = Cp1251FromUtf16(typed);
+        if (i > 0 || fromRoot) path += "\\";
+        path += Utf16FromCp1251(spelled) == typed ? spelled : NarrowName(Utf16FromUtf8(*entry));
+    }
+    return path;
+}
+
 NamesOnDrive NamesOnDriveOf(const std::string& fileSystemPath) {
     std::vector<std::string> names = NamesOf(fileSystemPath, IsSlash);
     const bool climbs = std::any_of(names.begin(), names.end(), [](const std::string& name) { return name == "." || name == ".."; });

@@ -44,6 +44,11 @@ struct NamesOnDrive {
 };
 NamesOnDrive NamesOnDriveOf(const std::string& fileSystemPath);
 
+// A Windows path in UTF-16 whose letters code page 1251 lacks, as a word the exe is given: the
+// same path with each such name put as the short name of the entry it names (short_names.h), the
+// form in which the exe reaches the folder; none when a name on the way is not there.
+std::optional<std::string> ReachableProgramPath(std::u16string_view windowsPath);
+
 // The program's form of a file system path: the names in code page 1251, backslashes between
 // them, and the drive in front of an absolute path (/tmp/x is Z:\tmp\x, / is Z:\, and the
 // prefix's drive_c/users is C:\users).

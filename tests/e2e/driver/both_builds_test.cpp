@@ -311,6 +311,13 @@ Start OnlyWordOutsideCodePage1251(const std::filesystem::path& scratch) {
     return {terminal, {"<folder>"}, scratch / Named(u8"中文-Demo")};
 }
 
+// The same Windows word in both: Wine hands the exe its UTF-16 form, the Linux program its UTF-8.
+Start OnlyWindowsWordOutsideCodePage1251(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = TerminalWith(scratch, {});
+    MakeFiles(scratch, {Named(u8"中文-Demo")});
+    return {terminal, {WinePath(scratch / Named(u8"中文-Demo"))}, {}};
+}
+
 // In the tests' Wine prefix: a folder in its drive_c is C:\... to both programs, as a current
 // folder, as a Linux path and as a word; a folder that a deeper drive leads to is on that drive,
 // of two drives of one folder on the first letter (Wine 8.0).
@@ -457,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
                                          Tree{"ServersEndingInDots", ServersEndingInDots, false},
                                          Tree{"OnlyWordWithAQuote", OnlyWordWithAQuote, false},
                                          Tree{"OnlyWordOutsideCodePage1251", OnlyWordOutsideCodePage1251, true},
+                                         Tree{"OnlyWindowsWordOutsideCodePage1251", OnlyWindowsWordOutsideCodePage1251, true},
                                          Tree{"CurrentFolderInThePrefix", CurrentFolderInThePrefix, true, true},
                                          Tree{"DriveWordInThePrefix", DriveWordInThePrefix, true, true},
                                          Tree{"OnlyDriveWordInThePrefix", OnlyDriveWordInThePrefix, true, true},

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/linux/path_map.h"
+#include "platform/linux/short_names.h"
+#include "platform/linux/transcode.h"
 #include "platform/sys.h"
 #include "support/current_folder.h"
 #include "support/platform_texts.h"
@@ -144,6 +146,23 @@ TEST_F(LinuxPrefixPathsTest, APathInThePrefixIsWrittenWithItsDriveLetter) {
     std::string climbing = DriveC("/users/..");
     std::replace(climbing.begin(), climbing.end(), '/', '\\');
     EXPECT_EQ(Linux::ProgramPath(DriveC("/users/..")), "Z:" + climbing);
+}
+
+// As the exe under Wine, which takes the word's UTF-16 form to the folder: a Windows word with
+// letters code page 1251 lacks names its folder by their short names; one that names nothing stays
+// as the code page spells it.
+TEST(LinuxPaths, AWindowsWordOutsideCodePage1251ReachesItsFolderByShortNames) {
+    const Testing::TempTree tree;
+    const std::u16string name = u"\u4E2D\u6587-Demo";
+    std::filesystem::create_directories(tree.Native() / std::filesystem::path(name) / "history");
+    const std::string shortName = Linux::NarrowName(name);
+    const std::string inUtf8 = Linux::Utf8FromUtf16(name);
+    EXPECT_EQ(Sys::FolderWordToPath((tree.Path() + "\\" + inUtf8 + "\\History").c_str()),
+              tree.Path() + "\\" + shortName + "\\History");
+    EXPECT_EQ(Sys::FolderWordToPath((tree.Path() + "\\" + inUtf8 + "-Missing").c_str()),
+              tree.Path() + "\\?\?-Demo-Missing");
+    const Testing::CurrentFolderGuard inTree(tree.Native());
+    EXPECT_EQ(Sys::FolderWordToPath(inUtf8.c_str()), shortName);
 }
 
 TEST(LinuxPaths, AnotherDriveDoesNotExist) {
