@@ -23,13 +23,21 @@ bool LooksLikeOption(std::string_view word) {
 // Asked by a user who has not read the help yet, so letter case does not matter.
 bool IsHelpWord(const char* word) { return Utils::StringS::UpperA(Sys::CommandLineWord(word)) == "HELP"; }
 
+// No Windows name holds ? or *, and a search takes them for wildcards that match other names: a
+// path holding them (typed so, or with letters the code page lacks, which became ?) names no
+// place. The long-path form \\?\ is a prefix, not a name.
+bool HoldsWildcard(std::string_view path) {
+    if (path.starts_with("\\\\?\\")) path.remove_prefix(4);
+    return path.find_first_of("?*") != std::string_view::npos;
+}
+
 // Explorer starts a program with a folder or a file dropped onto it by its absolute path as the
 // only word; a symbols.sel stands for its server folder. Anything else at an absolute path is a
 // place that is not there (a typo, a folder since removed), which must not fall back to the
 // current folder.
 void OnlyWordAsPlace(const char* word, const std::string& path, CommandLine& words) {
     const std::string place = Utils::StripTrailingBackslash(path);
-    const Utils::PathKind kind = Utils::GetPathKind(place);
+    const Utils::PathKind kind = HoldsWildcard(place) ? Utils::PathKind::Absent : Utils::GetPathKind(place);
     if (kind == Utils::PathKind::Folder) {
         words.folderWord = path;
     } else if (kind == Utils::PathKind::File && SamePath(Utils::GetLastComponent(place), "symbols.sel")) {
@@ -69,8 +77,7 @@ void ReadModeAndFolder(int count, char* word[], CommandLine& words) {
 CommandLine ReadCommandLine(int argc, char* argv[]) {
     CommandLine words;
     int first = 1;
-    for (; first < argc && ReadOption(argv[first], words); ++first) {
-    }
+    while (first < argc && ReadOption(argv[first], words)) ++first;
     ReadModeAndFolder(argc - first, argv + first, words);
     return words;
 }

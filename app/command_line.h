@@ -22,13 +22,13 @@ struct CommandLine {
     std::optional<std::string> placeNotFound;
 };
 
-// The options come first (--check, --all, in either order); of the words after them, the first is the mode word (trace mode
-// when, upper-cased, it begins with "DEBUG"), the second the folder; further words are ignored. An only word that is an absolute path is the place to
-// start from, in plain mode, as Explorer gives a folder or file dropped onto the program: a
-// folder, or the server folder of a symbols.sel. /?, -h, --help,
-// --version and -V are usage.h's and never reach here.
+// The options come first (--check, --all, in either order). Of the words after them, the first
+// is the mode word (trace mode when, upper-cased, it begins with "DEBUG"), the second the folder;
+// further words are ignored. An only word that is an absolute path is the place to start from,
+// in plain mode, as Explorer gives a folder or a file dropped onto the program: a folder, or the
+// server folder of a symbols.sel. /?, -h, --help, --version and -V are usage.h's and never reach
+// here.
 CommandLine ReadCommandLine(int argc, char* argv[]);
-
 
 // The folder word of the run; throws the error box's text (a string) when its only word named a
 // place that is not there, so that nothing is searched or written.

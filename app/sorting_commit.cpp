@@ -5,6 +5,7 @@
 #include "call_failure_text.h"
 #include "journal.h"
 #include "ordering.h"
+#include "platform/threads.h"
 #include "records_digest.h"
 #include "utils/paths.h"
 
@@ -149,8 +150,8 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     const SymbolList& read = ReadRecords(records);
     if (IsInNameOrder(read)) return LeaveInOrder(records, read);
     RefuseBeyondFileSizeLimit(read);
-    // 2. The records as read go to a new journal.
-    BeginJournal(read);
+    // 2. The records as read go to a new journal, while the order is worked out beside it.
+    JournalBesideOrder(read, records.BeginOrder());
     // 3. The records are put in order, and the journal is finished and goes to the disk.
     const SymbolList& sorted = records.Order();
     FinishJournal(sorted);
@@ -196,7 +197,6 @@ void SortingCommit::RefuseBeyondFileSizeLimit(const SymbolList& read) const {
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
-    held_.emplace();
     // A file cannot have one whose path is too long for the journal's name (within 15 bytes of the
     // longest path).
     if (!Utils::IsValidPath(SortingBackupPath(file_.Path))) {
@@ -211,6 +211,18 @@ void SortingCommit::BeginJournal(const SymbolList& read) {
     // An open that failed without a recorded error made no journal; the write below says so.
     if (journal_.Handle != nullptr) state_ = State::JournalBegun;
     journal_.Write(read.data(), RecordBytes(read.size()));
+}
+
+// The ordering's part beside the journal reads the records as the journal's write does, and makes
+// no system call, so that the run's calls come in the same order whatever the threads do. The
+// signals are held first: a thread takes with it those its maker holds, and one that held none
+// could let a signal end the run part of the way through the journal.
+void SortingCommit::JournalBesideOrder(const SymbolList& read, std::function<void()> ordering) {
+    held_.emplace();
+    if (!ordering) return BeginJournal(read);
+    Threads::Beside beside(std::move(ordering));
+    BeginJournal(read);
+    beside.Join();
 }
 
 void SortingCommit::FinishJournal(const SymbolList& sorted) {

@@ -1,6 +1,9 @@
 #include "symbol_file.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "ordering.h"
 #include "platform/sys.h"
@@ -33,16 +36,8 @@ void LoadRecords(Utils::FileHdd& file, SymbolList& records, TraceSink& trace) {
     }
 }
 
-// Trace mode moves the records from the working list into the ordered one by the traced selection;
-// plain mode puts them in order in the working list itself. Returns the list that is in order.
-const SymbolList& OrderRecords(SymbolList& working, SymbolList& ordered, TraceSink& trace) {
-    if (!trace.Shown()) {
-        SortSymbolRecords(working);
-        return working;
-    }
-    OrderSymbolRecords(working, ordered, trace);
-    return ordered;
-}
+// Shorter lists are sorted sooner than a thread starts to sort them beside the journal.
+constexpr std::size_t kOrderedBesideFrom = std::size_t{1} << 14;
 
 // The run's two lists, as its mode uses them: trace mode needs room in the ordered list for the
 // selection; plain mode leaves it as it is.
@@ -59,7 +54,26 @@ public:
         return working_;
     }
 
-    const SymbolList& Order() override { return OrderRecords(working_, ordered_, trace_); }
+    // Plain mode's keys are had before the journal and sorted beside it.
+    std::function<void()> BeginOrder() override {
+        if (trace_.Shown()) return {};
+        plain_.emplace(working_);
+        if (working_.size() < kOrderedBesideFrom) return {};
+        return [this] { plain_->SortKeys(); };
+    }
+
+    // Trace mode moves the records from the working list into the ordered one by the traced
+    // selection; plain mode puts them in order in the working list itself.
+    const SymbolList& Order() override {
+        if (trace_.Shown()) {
+            OrderSymbolRecords(working_, ordered_, trace_);
+            return ordered_;
+        }
+        plain_->MoveRecords();
+        // The keys' memory is not held through the checks and the write.
+        plain_.reset();
+        return working_;
+    }
 
     // Trace mode's table is shown for a list in order too, as for any other; plain mode has
     // nothing to do.
@@ -71,6 +85,7 @@ private:
     SymbolList& working_;
     SymbolList& ordered_;
     TraceSink& trace_;
+    std::optional<PlainOrdering> plain_;
 };
 
 }  // namespace
@@ -89,10 +104,4 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     RunLists lists(working, ordered, trace);
     trace.WrittenSize(commit.Commit(lists));
     return std::nullopt;
-}
-
-std::optional<SymbolFileOrder> CheckSymbolFile(const std::string& folder) {
-    const std::string path = folder + "\\symbols.sel";
-    if (Utils::GetPathKind(path) != Utils::PathKind::File) return std::nullopt;
-    return ReadSymbolFileOrder(path);
 }

@@ -18,6 +18,3 @@
 std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSink& trace, Utils::FileHdd& file,
                                               SymbolList& working, SymbolList& ordered);
 
-// A preview of SortSymbolFile for one server folder: whether its symbols.sel is in order, and its
-// record count (ReadSymbolFileOrder); none when the folder holds no file.
-std::optional<SymbolFileOrder> CheckSymbolFile(const std::string& folder);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,10 +210,6 @@ bool KeepsStandardOutput() { return false; }
 bool ExitStatusTellsTheOutcome() { return false; }
 
 bool SlashBeginsAPath() { return false; }
-
-void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
-
-void Deallocate(void* memory, std::size_t) noexcept { ::operator delete(memory); }
 
 EndingSignalsHeld::EndingSignalsHeld() noexcept = default;
 

@@ -205,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Places, OnlyWordTest,
                                          OnlyWordCase{"SymbolsSelInCapitals", "Dropped\\SYMBOLS.SEL", true},
                                          OnlyWordCase{"MissingFolder", "Missing", false},
                                          OnlyWordCase{"MissingSymbolsSel", "Missing\\symbols.sel", false},
-                                         OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false}),
+                                         OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false},
+                                         OnlyWordCase{"QuestionMarkForALetter", "Dr?pped", false},
+                                         OnlyWordCase{"Star", "Drop*", false}),
                          [](const testing::TestParamInfo<OnlyWordCase>& only) { return std::string(only.param.name); });
 
 // The preview reads every list and writes none: the report says which lists a run would sort,
@@ -241,6 +243,30 @@ TEST(PreviewTest, TellsWhichListsWouldChangeAndWritesNothing) {
     } else {
         EXPECT_EQ(recorder.Record().boxes, (std::vector<Testing::Box>{{report, "Quovalinder", 0x52040}}));
     }
+}
+
+// In trace mode the preview shows the discovery, each file's header and record count, and no
+// table; the report comes before the END banner.
+TEST(PreviewTest, TraceModeShowsEachFileAndNoTable) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD", "AUDCAD"}));
+    tree.MakeFolder("history\\Alpha");
+    tree.MakeFile("history\\Alpha\\symbols.sel", unsorted);
+    const std::string history = tree.Path("history");
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"--check", "debug", history}), Sys::ExitStatusOfListsToSort());
+
+    EXPECT_EQ(tree.ReadFile("history\\Alpha\\symbols.sel"), unsorted);
+    const std::string file = history + "\\Alpha\\symbols.sel";
+    const std::string trace = kStartBanner + "\n" + kPrompt + "\n" + "Путь к текущему каталогу:\n\"" + history +
+                              "\"\nКонтроллируем наличие файла \"symbols.sel\" в текущем каталоге.\n"
+                              "Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.\n"
+                              "\n" + std::string(111, '=') + "\nТекущий файл:\n" + file + "\n"
+                              "В файле \"symbols.sel\" зарегистрировано 3 инструментов.\n";
+    EXPECT_TRUE(recorder.Output().starts_with(trace)) << recorder.Output();
+    EXPECT_TRUE(recorder.Output().ends_with("\n" + kEndBanner + "\n")) << recorder.Output();
+    EXPECT_EQ(recorder.Record().keyReads, 2);
 }
 
 // A box names the first ten lists of a kind and how many more there are; standard output all.

@@ -71,5 +71,23 @@ TEST_F(PreviewTest, AfterTheRunEveryListIsInOrder) {
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), sorted), "");
 }
 
+// Both builds tell the same: the exe's box holds the Linux program's report, byte for byte.
+TEST_F(PreviewTest, BothBuildsGiveTheSameReport) {
+    if (!TheConfig().windows || TheConfig().linuxProgram.empty())
+        GTEST_SKIP() << "Compares the Windows build with the Linux one: runs in the Windows build, "
+                        "given the Linux program (--linux-program; scripts/test passes it)";
+    MakeSymbolFile(Server("Alpha"), ThreeRecords());
+    MakeSymbolFile(Server("Beta"), SymbolFile({"AUDCAD", "EURUSD"}));
+    const FileSet before = SymbolFilesBelow(History());
+
+    const UserRun linux = RunLinuxProgram(TheConfig().linuxProgram, Terminal(), {"--check"});
+    const UserRun windows = RunAsUser(Terminal(), {"--check"});
+
+    EXPECT_EQ(Report(windows), linux.output);
+    EXPECT_EQ(linux.status, 1);
+    EXPECT_EQ(windows.status, 0);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+}
+
 }  // namespace
 }  // namespace EndToEnd

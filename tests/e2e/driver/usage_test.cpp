@@ -185,7 +185,9 @@ TEST_F(UsageTest, AnOnlyWordIsAPlaceThatIsThereOrIsNamedInABox) {
     MakeSymbolFile(Server("Dropped"), ThreeRecords());
     WriteBytes(Server("Dropped") / "notes.txt", "");
     const FileSet before = SymbolFilesBelow(History());
-    for (const std::filesystem::path& place : {Server("Missing"), Server("Dropped") / "notes.txt", Scratch() / "Missing/symbols.sel"}) {
+    // A ? or * would match Dropped in a search: the word names no folder all the same.
+    for (const std::filesystem::path& place : {Server("Missing"), Server("Dropped") / "notes.txt", Scratch() / "Missing/symbols.sel",
+                                               Server("Dr?pped"), Server("Drop*")}) {
         SCOPED_TRACE(place.string());
         const UserRun run = RunAsUser(Server("Current"), {FolderWord(place)});
 
