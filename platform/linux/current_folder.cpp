@@ -1,57 +1,95 @@
+#include "current_folder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "errors.h"
+#include "file_names.h"
+#include "path_map.h"
 #include "short_names.h"
 #include "transcode.h"
 #include "win32_api.h"
+#include "wine_prefix.h"
 
+namespace Linux {
 namespace {
 
 // A Windows current folder leaves room for a backslash and a name of one character within
 // MAX_PATH. Wine 8.0: a program cannot start in a longer one and starts in the Windows folder.
 constexpr std::size_t kLongestCurrentFolder = MAX_PATH - 2;
-constexpr const char* kWindowsFolder = "C:\\windows";
 
-// Whether Windows could open a folder of this name on the way to the current folder: it takes a
-// backslash for a separator and drops a final dot, and a final space of the last name.
-bool WindowsCanName(std::string_view name, bool last) {
-    return name.find('\\') == std::string_view::npos && !name.ends_with('.') && !(last && name.ends_with(' '));
+CurrentFolder WindowsFolder() {
+    return {.programPath = "C:\\windows", .driveFolder = ProgramDriveFolder('C'), .names = {"windows"}};
 }
 
-// The Windows form of the current folder that the Windows program gets under Wine 8.0: Z: and the
-// names in code page 1251, a name the code page cannot spell by its short name (short_names.h);
-// nothing when Wine cannot name a folder on the way and so cannot start the program there.
-std::optional<std::string> WindowsFormOf(const std::string& fileSystemPath) {
-    std::string path = "Z:";
-    std::size_t begin = 1;
-    while (begin <= fileSystemPath.size()) {
-        std::size_t end = fileSystemPath.find('/', begin);
-        if (end == std::string::npos) end = fileSystemPath.size();
-        const std::string_view name = std::string_view(fileSystemPath).substr(begin, end - begin);
-        if (!WindowsCanName(name, end == fileSystemPath.size())) return std::nullopt;
-        path += "\\" + Linux::NarrowName(Linux::Utf16FromUtf8(name));
-        begin = end + 1;
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The folder that the collapsed names lead to from the drive's folder, each found as a Windows
+// path finds it; a name that the collapse left as it was is the folder on the way itself.
+std::optional<std::vector<std::string>> NamesFound(const std::string& driveFolder, const std::vector<std::string>& onDisk,
+                                                   const std::vector<std::string>& collapsed) {
+    std::vector<std::string> found;
+    std::string folder = driveFolder;
+    for (std::size_t i = 0; i < collapsed.size(); ++i) {
+        const std::u16string name = Utf16FromUtf8(collapsed[i]);
+        if (IsDotName(collapsed[i]) || HasCharacterNoNameHolds(name)) return std::nullopt;
+        const std::optional<std::string> entry =
+            collapsed[i] == onDisk[i] ? std::optional<std::string>(onDisk[i]) : EntryInFolder(folder, name);
+        if (!entry) return std::nullopt;
+        folder = Child(folder, *entry);
+        found.push_back(*entry);
     }
-    return path;
+    if (!IsFolder(folder)) return std::nullopt;
+    return found;
+}
+
+// The Windows form of each name: in code page 1251, a name the code page cannot spell by its
+// short name (short_names.h); a full-width slash is a slash there, and "．．" is "..": unlike the
+// names a search lists, nothing is kept from being taken apart.
+std::string ShownPath(char letter, const std::vector<std::string>& names) {
+    std::string path = std::string(1, letter) + ":";
+    for (const std::string& name : names) path += "\\" + NarrowName(Utf16FromUtf8(name));
+    return names.empty() ? path + "\\" : path;
 }
 
 }  // namespace
 
+std::optional<CurrentFolder> TheCurrentFolder() {
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    if (error) {
+        ::SetLastError(ErrorFromErrno(error.value()));
+        return std::nullopt;
+    }
+    const NamesOnDrive onDrive = NamesOnDriveOf(current);
+    const std::optional<std::string> driveFolder = ProgramDriveFolder(onDrive.letter);
+    // A backslash in a Linux name would part it into other names, which the layer never does.
+    const auto holdsBackslash = [](const std::string& name) { return name.find('\\') != std::string::npos; };
+    if (!driveFolder || std::any_of(onDrive.names.begin(), onDrive.names.end(), holdsBackslash)) return WindowsFolder();
+    const std::vector<std::string> collapsed = Collapsed(onDrive.names);
+    const std::optional<std::vector<std::string>> found = NamesFound(*driveFolder, onDrive.names, collapsed);
+    if (!found) return WindowsFolder();
+    std::string shown = ShownPath(onDrive.letter, collapsed);
+    if (shown.size() > kLongestCurrentFolder) return WindowsFolder();
+    return CurrentFolder{.programPath = std::move(shown), .driveFolder = driveFolder, .names = *found};
+}
+
+}  // namespace Linux
+
 // The current folder as Wine 8.0 shows it to a Windows program.
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (error) {
-        ::SetLastError(Linux::ErrorFromErrno(error.value()));
-        return 0;
-    }
-    std::string path = WindowsFormOf(current.string()).value_or(kWindowsFolder);
-    if (path.size() > kLongestCurrentFolder) path = kWindowsFolder;
+    const std::optional<Linux::CurrentFolder> current = Linux::TheCurrentFolder();
+    if (!current) return 0;
+    const std::string& path = current->programPath;
     const auto length = static_cast<DWORD>(path.size());
     // Too small a buffer gets nothing; the answer is the size needed, its zero included.
     if (!buffer || length >= size) return length + 1;

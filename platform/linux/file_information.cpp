@@ -39,20 +39,26 @@ std::optional<std::string> PathOfDescriptor(int descriptor) {
 
 namespace {
 
-// The path of the descriptor as the system's long form, \\?\Z: and the names. A name keeps its
-// characters: only a backslash in it, which would split it, and bytes that are no UTF-8 become
-// U+FFFD, so that such a name can equal no other.
-std::u16string WidePathOf(const std::string& fileSystemPath) {
-    std::u16string path = u"\\\\?\\Z:";
-    std::size_t start = 1;
-    do {
-        const std::size_t end = std::min(fileSystemPath.find('/', start), fileSystemPath.size());
-        std::u16string name = Linux::Utf16FromUtf8(std::string_view(fileSystemPath).substr(start, end - start));
-        std::replace(name.begin(), name.end(), u'\\', u'\uFFFD');
-        path += u'\\' + name;
-        start = end + 1;
-    } while (start <= fileSystemPath.size());
+// Wine 8.0: the path of an open file is collapsed as a whole path is (path_map.h), so a file in
+// a folder "Demo." is ...\Demo\symbols.sel, and one named "symbols.sel." is symbols.sel.
+Linux::NamesOnDrive FinalNamesOf(const std::string& fileSystemPath) {
+    Linux::NamesOnDrive path = Linux::NamesOnDriveOf(fileSystemPath);
+    path.names = Linux::Collapsed(std::move(path.names));
     return path;
+}
+
+// The path of the descriptor as the system's long form: \\?\, the drive and the names. A name
+// keeps its characters: only a backslash in it, which would split it, and bytes that are no
+// UTF-8 become U+FFFD, so that such a name can equal no other.
+std::u16string WidePathOf(const std::string& fileSystemPath) {
+    const Linux::NamesOnDrive path = FinalNamesOf(fileSystemPath);
+    std::u16string wide = u"\\\\?\\" + std::u16string(1, static_cast<char16_t>(path.letter)) + u":";
+    for (const std::string& name : path.names) {
+        std::u16string wideName = Linux::Utf16FromUtf8(name);
+        std::replace(wideName.begin(), wideName.end(), u'\\', u'\uFFFD');
+        wide += u'\\' + wideName;
+    }
+    return path.names.empty() ? wide + u'\\' : wide;
 }
 
 template <class Char>
@@ -147,7 +153,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
 DWORD GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
     const std::optional<std::string> path = FinalPathOf(handle, flags);
     if (!path) return 0;
-    return CopyFinalPath("\\\\?\\" + Linux::ProgramPath(*path), buffer, size);
+    return CopyFinalPath("\\\\?\\" + Linux::ProgramPath(FinalNamesOf(*path)), buffer, size);
 }
 
 DWORD GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD size, DWORD flags) {

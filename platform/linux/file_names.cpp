@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <string_view>
+#include <type_traits>
 
 namespace Linux {
 namespace {
@@ -33,6 +35,16 @@ std::strong_ordering CompareUpperCase(std::u16string_view left, std::u16string_v
         if (a != b) return a <=> b;
     }
     return left.size() <=> right.size();
+}
+
+// The characters are all ASCII, the same in code page 1251 and in UTF-16.
+template <class Char>
+bool HoldsCharacterNoNameHolds(std::basic_string_view<Char> name) {
+    constexpr std::string_view kForbidden = "*?\"<>|";
+    return std::any_of(name.begin(), name.end(), [&](Char c) {
+        const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+        return code < 0x20 || (code < 0x80 && kForbidden.find(static_cast<char>(code)) != std::string_view::npos);
+    });
 }
 
 }  // namespace
@@ -79,10 +91,8 @@ bool MatchesPattern(std::u16string_view pattern, std::u16string_view name) {
     return p == pattern.size();
 }
 
-bool HasCharacterNoNameHolds(std::string_view programName) {
-    return std::any_of(programName.begin(), programName.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || std::string_view("*?\"<>|").find(c) != std::string_view::npos;
-    });
-}
+bool HasCharacterNoNameHolds(std::string_view programName) { return HoldsCharacterNoNameHolds(programName); }
+
+bool HasCharacterNoNameHolds(std::u16string_view name) { return HoldsCharacterNoNameHolds(name); }
 
 }  // namespace Linux

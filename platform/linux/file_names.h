@@ -12,8 +12,9 @@ bool SameNameIgnoringCase(std::u16string_view left, std::u16string_view right);
 bool ListedBefore(std::u16string_view left, std::u16string_view right);
 // '*' matches any run of characters and '?' any one; all else matches without regard to case.
 bool MatchesPattern(std::u16string_view pattern, std::u16string_view name);
-// Whether a name (program bytes) holds a character that no Windows name can: a wildcard, a
-// quote, '<', '>', '|' or a control character.
+// Whether a name (program bytes, or UTF-16) holds a character that no Windows name can: a
+// wildcard, a quote, '<', '>', '|' or a control character.
 bool HasCharacterNoNameHolds(std::string_view programName);
+bool HasCharacterNoNameHolds(std::u16string_view name);
 
 }  // namespace Linux

@@ -146,11 +146,11 @@ std::optional<Entries> ListFolder(const std::string& folder, const std::string& 
     return entries;
 }
 
-// Without wildcards a search finds one entry, as NameInFolder finds it; characters that no name
-// holds match none.
+// Without wildcards a search finds one entry, as NameInFolder finds it. Wine 8.0: a last name
+// with a quote, '<', '>', '|' or a control character is found as it stands (a folder a"b is
+// there), though no path can lead through it.
 std::optional<Entries> FindOne(const std::string& folder, const std::string& programName) {
-    const std::optional<std::string> name =
-        Linux::HasCharacterNoNameHolds(programName) ? std::nullopt : Linux::NameInFolder(folder, programName);
+    const std::optional<std::string> name = Linux::NameInFolder(folder, programName);
     if (!name) {
         ::SetLastError(Linux::MissingEntryError(Linux::Child(folder, programName)));
         return std::nullopt;

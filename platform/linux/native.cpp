@@ -101,12 +101,18 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) { return ::Fi
 std::string CommandLineWord(const char* word) { return Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(word)); }
 
 // A word that begins with '/' is a Linux path, whatever it holds, and becomes the program's
-// backslash path, each name shown as a search shows it (a backslash in a name is '?'). Any
-// other word is a Windows path already (Z:/tmp/x, history\Demo, a relative a/b) and is kept as
-// typed, in code page 1251, as the Windows program keeps it.
+// backslash path with the drive Wine gives it (path_map.h), each name shown as a search shows it
+// (a backslash in a name is '?'). Any other word is a Windows path already (Z:/tmp/x,
+// C:\users\me, history\Demo, a relative a/b) and is kept as typed, in code page 1251, as the
+// Windows program keeps it; its drive letter is one of the program's prefix (wine_prefix.h). One
+// whose letters the code page lacks reaches its folder as the exe's does, by the short names of
+// those names (the exe takes the word's UTF-16 form to the folder).
 std::string FolderWordToPath(const char* word) {
     if (word[0] == '/') return Linux::ProgramPath(word);
-    return CommandLineWord(word);
+    const std::string typed = CommandLineWord(word);
+    const std::u16string wide = Linux::Utf16FromUtf8(word);
+    if (Linux::Utf16FromCp1251(typed) == wide) return typed;
+    return Linux::ReachableProgramPath(wide).value_or(typed);
 }
 
 std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) {

@@ -13,14 +13,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Linux {
 
 // The file system path of a program path (backslashes or slashes between names; Z:\tmp\x is
-// /tmp/x, a relative path is taken from the current folder), each name in it found as
-// NameInFolder finds it. No value, with the last error set, when the path cannot name anything:
-// 206 when it is longer than a path can be, 123 when a name in it holds a character that no
-// name can, 3 when a folder on the way is missing or the drive is not Z:.
+// /tmp/x, C:\users is drive_c/users of the program's prefix, wine_prefix.h; a relative path is
+// taken from the current folder, a path from the root of a drive from the current folder's
+// drive, as Windows takes them), each name in it found as NameInFolder finds it. No value, with
+// the last error set, when the path cannot name anything: 206 when it is longer than a path can
+// be, 123 when a name in it holds a character that no name can, 3 when a folder on the way is
+// missing or the prefix has no such drive.
 std::optional<std::string> FileSystemPath(const std::string& programPath);
 
 // A search pattern's folder, as FileSystemPath finds it, and its last name, which may hold
@@ -31,9 +34,32 @@ struct SearchPlace {
 };
 std::optional<SearchPlace> SearchPlaceOf(const std::string& programPattern);
 
+// An absolute file system path as Wine 8.0 names it: the drive of the program's prefix that
+// holds it (ProgramDriveHolding, wine_prefix.h) and the names on disk below that drive's folder. A path
+// that no drive holds, or with a name "." or "..", is on Z: with all its names, which then climb
+// as they stand, from the Linux root.
+struct NamesOnDrive {
+    char letter;
+    std::vector<std::string> names;
+};
+NamesOnDrive NamesOnDriveOf(const std::string& fileSystemPath);
+
+// A Windows path in UTF-16 whose letters code page 1251 lacks, as a word the exe is given: the
+// same path with each such name put as the short name of the entry it names (short_names.h), the
+// form in which the exe reaches the folder; none when a name on the way is not there.
+std::optional<std::string> ReachableProgramPath(std::u16string_view windowsPath);
+
 // The program's form of a file system path: the names in code page 1251, backslashes between
-// them, and the drive Z: in front of an absolute path (/tmp/x is Z:\tmp\x, / is Z:\).
+// them, and the drive in front of an absolute path (/tmp/x is Z:\tmp\x, / is Z:\, and the
+// prefix's drive_c/users is C:\users).
 std::string ProgramPath(const std::string& fileSystemPath);
+std::string ProgramPath(const NamesOnDrive& path);
+
+// The names of a path as Windows collapses a whole path (Wine 8.0 the same): each folder's name
+// loses one trailing dot, the last name its trailing dots and spaces, and goes when nothing is
+// left of it.
+std::string CollapsedName(std::string name, bool last);
+std::vector<std::string> Collapsed(std::vector<std::string> names);
 // The program's form of one name on disk, as a search shows it: in code page 1251, or by its short
 // name when the code page cannot spell it (short_names.h). A backslash would separate names; it
 // is '?', so that the program can never take such a name apart into other names nor find it.

@@ -326,14 +326,7 @@ std::optional<std::string_view> WindowsProgramWord(const std::vector<std::string
 }
 
 std::optional<std::string> WinePrefixOf(const std::vector<std::string>& environment) {
-    // Wine starts only from a prefix given by an absolute path.
-    std::optional<std::string> prefix = Variable(environment, "WINEPREFIX");
-    if (!prefix) {
-        const std::optional<std::string> home = Variable(environment, "HOME");
-        if (home) prefix = Child(*home, ".wine");
-    }
-    if (!prefix || !prefix->starts_with('/')) return std::nullopt;
-    return prefix;
+    return PrefixNamedBy(Variable(environment, "WINEPREFIX"), Variable(environment, "HOME"));
 }
 
 std::optional<std::string> ProgramFile(const ProcessFacts& process) {

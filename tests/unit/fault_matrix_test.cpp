@@ -661,6 +661,11 @@ private:
     std::vector<PlannedCall> calls_;
 };
 
+std::filesystem::path MadeFolder(const Testing::TempTree& tree, const std::string& relative) {
+    tree.MakeFolder(relative);
+    return tree.Native(relative);
+}
+
 // ---- The terminal and the checks ------------------------------------------------------------------
 
 class FaultMatrix {
@@ -705,10 +710,7 @@ public:
         tree_.MakeFile(DownloadsFile(layout_), kServers[0].bytes);
     }
 
-    RunResult Run() const {
-        const Testing::CurrentFolderGuard inTerminal(tree_.Native(layout_.start));
-        return RunFromTheTerminal(trace_);
-    }
+    RunResult Run() const { return RunFromTheTerminal(trace_); }
 
     void ExpectOutcome(const Outcome& expected, const RunResult& run) const {
         EXPECT_EQ(run.status, expected.errorText ? Sys::ExitStatusAfterError() : 0);
@@ -787,6 +789,9 @@ private:
     const Found found_;
     std::string firstServer_;  // the one beside whose file a backup is found
     Testing::TempTree tree_;
+    // The runs and the paths their texts show start in the start folder: in the layout laid out
+    // as a Wine prefix, paths have the drive C: the prefix gives them.
+    const Testing::CurrentFolderGuard inStart_{MadeFolder(tree_, layout_.start)};
     std::optional<RunPlan> plan_;
     const std::uint32_t filesBefore_ = Sys::OpenFiles();
     const std::uint32_t searchesBefore_ = Sys::OpenSearches();

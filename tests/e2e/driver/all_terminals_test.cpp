@@ -3,6 +3,8 @@
 // own %APPDATA%, is in terminal_folders_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
@@ -31,6 +33,17 @@ protected:
     }
 
     fs::path Home() const { return Scratch() / "home"; }
+
+    // A folder as the program writes it: its drives are those of ~/.wine, the prefix it finds
+    // first, so a folder in that prefix's drive_c is on C:, as the exe there would write it.
+    std::string Shown(const fs::path& folder) const {
+        const fs::path driveC = Home() / ".wine/drive_c";
+        const fs::path below = folder.lexically_relative(driveC);
+        if (below.empty() || below.native().starts_with("..")) return WinePath(folder);
+        std::string path = "C:\\" + below.string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
 
     static void MakeDataFolder(const fs::path& folder, const std::string& installation,
                                const std::vector<std::string>& names) {
@@ -74,7 +87,7 @@ TEST_F(AllTerminalsTest, SortsTheTerminalsOfEveryPrefixAndNamesWhatItCouldNotRea
 
     const UserRun run = RunAll(Home(), {"--all"});
 
-    const Box warning{"Quovalinder", RunningTerminalRefusal(WinePath(beta)), "warning"};
+    const Box warning{"Quovalinder", RunningTerminalRefusal(Shown(beta)), "warning"};
     EXPECT_EQ(run.boxes, (std::vector<Box>{Unread(), warning, NoticeBox()}));
     EXPECT_EQ(run.status, 0);
     FileSet expected = SortedInThePrefixes();
@@ -101,8 +114,8 @@ TEST_F(AllTerminalsTest, TraceModeNamesThePrefixesAndDataFolders) {
     const std::string found = "Префиксы Wine этого пользователя:\n\"" + WinePath(Home() / ".wine") + "\"\n\"" +
                               WinePath(Home() / ".local/share/wineprefixes/mt4") +
                               "\"\nКаталоги данных терминалов МТ4 этого пользователя:\n\"" +
-                              WinePath(Home() / ".wine" / kUsersData / "AAAA") + "\"\n\"" +
-                              WinePath(Home() / ".wine" / kUsersData / "BBBB") + "\"\n\"" +
+                              Shown(Home() / ".wine" / kUsersData / "AAAA") + "\"\n\"" +
+                              Shown(Home() / ".wine" / kUsersData / "BBBB") + "\"\n\"" +
                               WinePath(Home() / ".local/share/wineprefixes/mt4" / kUsersData / "CCCC") + "\"\n";
     EXPECT_TRUE(run.output.starts_with(Trace::Start() + found + Trace::Reading())) << run.output;
     EXPECT_EQ(Differences(SymbolFilesBelow(Home()), SortedInThePrefixes()), "");

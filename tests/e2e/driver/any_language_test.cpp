@@ -96,7 +96,10 @@ TEST_P(ProfilesTest, AreSortedFromInsideAndAsADroppedFolder) {
     const std::string user = Text(profile.user);
     const FileSet before = MakeDataFolder(user);
     const fs::path data = DataFolder(user);
-    std::string shownData = Shown(data);
+    // The exe runs in the tests' own prefix, where the tree is on Z:; the Linux program started in
+    // the tree, which is laid out as a prefix, has that prefix's drives, and the tree is on C:.
+    std::string shownData =
+        TheConfig().windows ? Shown(data) : "C:" + Shown(data).substr(Shown(Scratch() / "drive_c").size());
     if (TheConfig().windows || !profile.russianCodePage) {
         const std::size_t name = shownData.find("\\users\\") + 7;
         shownData.replace(name, shownData.find('\\', name) - name, Text(profile.shortUser));

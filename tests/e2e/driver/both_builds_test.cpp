@@ -3,7 +3,10 @@
 // each LF as CR LF).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "config.h"
 #include "expected_texts.h"
@@ -90,12 +93,14 @@ struct Start {
     std::vector<std::string> words;     // "<folder>" stands for the folder word of wordFolder
     std::filesystem::path wordFolder;   // empty without a folder word
     std::string windowsWord = {};       // the Windows program's word, where it is not wordFolder's
+    std::vector<std::pair<char, std::filesystem::path>> drives = {};  // drive links the prefix gets
 };
 
 struct Tree {
     const char* name;
     Start (*make)(const std::filesystem::path& scratch);
-    bool sorts;  // whether the run sorts any file
+    bool sorts;                // whether the run sorts any file
+    bool inThePrefix = false;  // whether the scratch folder is in the drive C: of the tests' prefix
 };
 
 void PrintTo(const Tree& tree, std::ostream* os) { *os << tree.name; }
@@ -262,6 +267,90 @@ Start LinuxPathWordHoldingABackslash(const std::filesystem::path& scratch) {
     return {scratch, {"debug", "<folder>"}, history / "..\\..\\outside", WinePath(history) + "\\..?..?outside"};
 }
 
+// A current folder that Wine collapses as Windows collapses a path starts the program in the
+// folder that the collapsed path opens: "MetaTrader 4 " in MetaTrader 4, "..." in the folder
+// above it; a TAB in a name opens none, and the program starts in C:\windows.
+Start CurrentFolderEndingInASpaceBesideItsTrimmedName(const std::filesystem::path& scratch) {
+    std::filesystem::create_directories(scratch / "MetaTrader 4 ");
+    TerminalWith(scratch, {});
+    return {scratch / "MetaTrader 4 ", {"debug"}, {}};
+}
+
+Start CurrentFolderNamedThreeDots(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = TerminalWith(scratch, {});
+    std::filesystem::create_directories(terminal / "...");
+    return {terminal / "...", {"debug"}, {}};
+}
+
+Start CurrentFolderWithATab(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = scratch / "MetaTrader\t4";
+    MakeFiles(terminal / "history", {"Ok"});
+    return {terminal, {"debug"}, {}};
+}
+
+// A folder on the way loses one trailing dot: Demo.\symbols.sel is Demo\symbols.sel, which is not
+// there, and Demo..\symbols.sel is the file of Demo., whose final path is ...\Demo\symbols.sel.
+Start ServersEndingInDots(const std::filesystem::path& scratch) {
+    return {scratch, {"debug", "<folder>"}, TerminalWith(scratch, {"Demo.", "Demo.."})};
+}
+
+// An only word that names a folder by a name Windows forbids: the exe under Wine searches for it
+// as it stands and finds the folder, and the Linux program the same; no list is reached through
+// it, and the current folder's list stays as it is.
+Start OnlyWordWithAQuote(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = TerminalWith(scratch, {});
+    MakeFiles(scratch, {"a\"b"});
+    return {terminal, {"<folder>"}, scratch / "a\"b"};
+}
+
+// A folder whose letters code page 1251 lacks, as the only word: each program reaches it by its
+// short name and sorts its list.
+Start OnlyWordOutsideCodePage1251(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = TerminalWith(scratch, {});
+    MakeFiles(scratch, {Named(u8"中文-Demo")});
+    return {terminal, {"<folder>"}, scratch / Named(u8"中文-Demo")};
+}
+
+// The same Windows word in both: Wine hands the exe its UTF-16 form, the Linux program its UTF-8.
+Start OnlyWindowsWordOutsideCodePage1251(const std::filesystem::path& scratch) {
+    const std::filesystem::path terminal = TerminalWith(scratch, {});
+    MakeFiles(scratch, {Named(u8"中文-Demo")});
+    return {terminal, {WinePath(scratch / Named(u8"中文-Demo"))}, {}};
+}
+
+// In the tests' Wine prefix: a folder in its drive_c is C:\... to both programs, as a current
+// folder, as a Linux path and as a word; a folder that a deeper drive leads to is on that drive,
+// of two drives of one folder on the first letter (Wine 8.0).
+std::string OnDriveC(const std::filesystem::path& folder) {
+    std::string path = "C:\\" + folder.lexically_relative(TestsWinePrefix() / "drive_c").string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+Start CurrentFolderInThePrefix(const std::filesystem::path& root) { return {TerminalWith(root, {}), {"debug"}, {}}; }
+
+Start DriveWordInThePrefix(const std::filesystem::path& root) {
+    return {root, {"debug", OnDriveC(TerminalWith(root, {}))}, {}};
+}
+
+Start OnlyDriveWordInThePrefix(const std::filesystem::path& root) {
+    return {root, {OnDriveC(TerminalWith(root, {}) / "history")}, {}};
+}
+
+Start LinuxWordInThePrefix(const std::filesystem::path& root) {
+    const std::filesystem::path terminal = TerminalWith(root, {});
+    return {root, {"debug", "<folder>"}, terminal, OnDriveC(terminal)};
+}
+
+Start CurrentFolderOnDeeperDrives(const std::filesystem::path& root) {
+    return {TerminalWith(root / "Drive", {}), {"debug"}, {}, {}, {{'m', root / "Drive"}, {'l', root / "Drive"}}};
+}
+
+Start WordOfAnotherDrive(const std::filesystem::path& root) {
+    TerminalWith(root / "Drive", {});
+    return {root, {"debug", "M:\\MetaTrader 4"}, {}, {}, {{'m', root / "Drive"}}};
+}
+
 // Every file below a folder, by its path relative to the folder.
 FileSet FilesBelow(const std::filesystem::path& folder) {
     FileSet files;
@@ -281,13 +370,37 @@ std::vector<Box> UpToTheSystemText(std::vector<Box> boxes) {
     return boxes;
 }
 
+// The links a test gives the prefix's dosdevices folder while it lives.
+class DriveLinks {
+public:
+    explicit DriveLinks(const std::vector<std::pair<char, std::filesystem::path>>& drives) {
+        for (const auto& [letter, folder] : drives) {
+            links_.push_back(TestsWinePrefix() / "dosdevices" / (std::string(1, letter) + ":"));
+            std::filesystem::create_directory_symlink(folder, links_.back());
+        }
+    }
+    ~DriveLinks() {
+        std::error_code ignored;
+        for (const std::filesystem::path& link : links_) std::filesystem::remove(link, ignored);
+    }
+    DriveLinks(const DriveLinks&) = delete;
+    DriveLinks& operator=(const DriveLinks&) = delete;
+
+private:
+    std::vector<std::filesystem::path> links_;
+};
+
 class BothBuildsNamesTest : public TerminalTest, public testing::WithParamInterface<Tree> {
 protected:
     void SetUp() override {
         if (!TheConfig().windows || TheConfig().linuxProgram.empty())
             GTEST_SKIP() << "Compares the Windows build with the Linux one: runs in the Windows build, "
                             "given the Linux program (--linux-program; scripts/test passes it)";
+        if (GetParam().inThePrefix) inThePrefix_.emplace(TestsWinePrefix() / "drive_c");
     }
+
+    // Where the tree is made.
+    std::filesystem::path Root() const { return inThePrefix_ ? inThePrefix_->Root() : Scratch(); }
 
     static std::vector<std::string> Typed(std::vector<std::string> words, const std::string& folderWord) {
         for (std::string& word : words) {
@@ -295,23 +408,27 @@ protected:
         }
         return words;
     }
+
+private:
+    std::optional<ScratchFolder> inThePrefix_;
 };
 
 TEST_P(BothBuildsNamesTest, GiveTheSameFilesBoxesAndTrace) {
-    const Start start = GetParam().make(Scratch());
-    const FileSet original = FilesBelow(Scratch());
+    const Start start = GetParam().make(Root());
+    const DriveLinks drives(start.drives);
+    const FileSet original = FilesBelow(Root());
 
     const UserRun linux =
         RunLinuxProgram(TheConfig().linuxProgram, start.folder, Typed(start.words, start.wordFolder.string()));
-    const FileSet afterLinux = FilesBelow(Scratch());
-    for (const auto& [name, bytes] : original) WriteBytes(Scratch() / name, bytes);
+    const FileSet afterLinux = FilesBelow(Root());
+    for (const auto& [name, bytes] : original) WriteBytes(Root() / name, bytes);
     const std::string windowsWord = !start.windowsWord.empty() ? start.windowsWord
                                     : start.wordFolder.empty() ? ""
                                                                : WinePath(start.wordFolder);
     const UserRun windows = RunAsUser(start.folder, Typed(start.words, windowsWord));
 
     EXPECT_EQ(Differences(afterLinux, original) != "", GetParam().sorts) << Differences(afterLinux, original);
-    EXPECT_EQ(Differences(FilesBelow(Scratch()), afterLinux), "");
+    EXPECT_EQ(Differences(FilesBelow(Root()), afterLinux), "");
     EXPECT_EQ(windows.output, WithCrLf(linux.output));
     EXPECT_EQ(UpToTheSystemText(windows.boxes), UpToTheSystemText(linux.boxes));
     EXPECT_EQ(windows.status, WindowsStatus(windows.boxes));
@@ -339,7 +456,21 @@ INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
                                          Tree{"ModeWordWithAMark", ModeWordWithAMark, true},
                                          Tree{"ModeWordInFullWidth", ModeWordInFullWidth, true},
                                          Tree{"FolderWordWithADriveLetter", FolderWordWithADriveLetter, true},
-                                         Tree{"LinuxPathWordHoldingABackslash", LinuxPathWordHoldingABackslash, false}),
+                                         Tree{"LinuxPathWordHoldingABackslash", LinuxPathWordHoldingABackslash, false},
+                                         Tree{"CurrentFolderEndingInASpaceBesideItsTrimmedName",
+                                              CurrentFolderEndingInASpaceBesideItsTrimmedName, true},
+                                         Tree{"CurrentFolderNamedThreeDots", CurrentFolderNamedThreeDots, true},
+                                         Tree{"CurrentFolderWithATab", CurrentFolderWithATab, false},
+                                         Tree{"ServersEndingInDots", ServersEndingInDots, false},
+                                         Tree{"OnlyWordWithAQuote", OnlyWordWithAQuote, false},
+                                         Tree{"OnlyWordOutsideCodePage1251", OnlyWordOutsideCodePage1251, true},
+                                         Tree{"OnlyWindowsWordOutsideCodePage1251", OnlyWindowsWordOutsideCodePage1251, true},
+                                         Tree{"CurrentFolderInThePrefix", CurrentFolderInThePrefix, true, true},
+                                         Tree{"DriveWordInThePrefix", DriveWordInThePrefix, true, true},
+                                         Tree{"OnlyDriveWordInThePrefix", OnlyDriveWordInThePrefix, true, true},
+                                         Tree{"LinuxWordInThePrefix", LinuxWordInThePrefix, true, true},
+                                         Tree{"CurrentFolderOnDeeperDrives", CurrentFolderOnDeeperDrives, true, true},
+                                         Tree{"WordOfAnotherDrive", WordOfAnotherDrive, true, true}),
                          CaseName<Tree>);
 
 }  // namespace

@@ -3,11 +3,11 @@
 // data folders, a portable installation, a server folder and a folder dropped onto the program.
 // The tree stands where each build's terminals stand: for the exe the drive C: of the tests' Wine
 // prefix, whose user's %APPDATA% Wine sets itself; for the Linux program a folder laid out as a
-// Wine prefix (drive_c), where origin.txt's C:\ paths mean that prefix's drive_c.
+// Wine prefix (drive_c), where origin.txt's C:\ paths mean that prefix's drive_c, and whose
+// folders the program, started in one of them, names with C: in turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -22,12 +22,6 @@ namespace EndToEnd {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TestsWinePrefix() {
-    if (const char* prefix = std::getenv("QUOVALINDER_WINEPREFIX")) return prefix;
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "/root") / ".cache/quovalinder-wine";
-}
 
 // The prefix's own user, whose application data Wine gives the exe.
 fs::path WineUserFolder(const fs::path& prefix) {
@@ -58,8 +52,6 @@ public:
             driveC_ = scratch_.Root() / "drive_c";
             base_ = driveC_;
             terminals_ = driveC_ / "users/trader/AppData/Roaming/MetaQuotes/Terminal";
-            fs::create_directories(driveC_);
-            fs::create_directory_symlink(driveC_, scratch_.Root() / "drive c link");
         }
         // Data folders of other runs may stand beside these: each has a name of its own.
         main_ = terminals_ / RandomHex(32);
@@ -91,25 +83,13 @@ public:
     std::string Word(const fs::path& folder) const {
         return TheConfig().windows ? WindowsPath(folder) : folder.string();
     }
-    // The start folder as the program shows it.
-    std::string Shown(const fs::path& folder) const {
-        return TheConfig().windows ? WindowsPath(folder) : WinePath(folder);
-    }
-    // Another path of the same folder, as a word and as the program shows it: for the exe under
-    // Wine Z:\...\drive_c\... where the terminal says C:\...; on Linux the way through a link to
-    // drive_c.
-    std::string OtherWord(const fs::path& folder) const {
-        return TheConfig().windows ? WinePath(folder) : Linked(folder).string();
-    }
-    std::string OtherShown(const fs::path& folder) const {
-        return WinePath(TheConfig().windows ? folder : Linked(folder));
-    }
+    // The start folder as the program shows it: with the drive letter, as Wine gives it, in both.
+    std::string Shown(const fs::path& folder) const { return WindowsPath(folder); }
+    // Another path of the same folder, as a word and as the program shows it: Z:\...\drive_c\...
+    // where the terminal says C:\..., kept as typed by both builds.
+    static std::string OtherPath(const fs::path& folder) { return WinePath(folder); }
 
 private:
-    fs::path Linked(const fs::path& folder) const {
-        return scratch_.Root() / "drive c link" / folder.lexically_relative(driveC_);
-    }
-
     ScratchFolder scratch_;
     fs::path driveC_;  // the folder that is drive C:
     fs::path base_;    // the tree's own folder in it
@@ -189,7 +169,7 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
         {"portable installation", tree_.Portable(), {"plain", tree_.Word(tree_.Portable())}, {tree_.Portable()}},
         // origin.txt names it by C:\, the start is another path of it.
         {"installation by another path", tree_.Installation("MetaTrader 4"),
-         {"plain", tree_.OtherWord(tree_.Installation("MetaTrader 4"))}, {tree_.Main()}},
+         {"plain", tree_.OtherPath(tree_.Installation("MetaTrader 4"))}, {tree_.Main()}},
         {"dropped history", tree_.Main(), {tree_.Word(tree_.Main() / "history")}, {tree_.Main()}},
         // A double click beside terminal.exe: no words, the installation the current folder.
         {"no words in the installation", tree_.Installation("Alpari MT4"), {}, {tree_.Second()}},
@@ -251,8 +231,8 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
     fs::copy_file(TheConfig().terminal, portable / "terminal.exe", fs::copy_options::overwrite_existing);
     const RunningTerminal terminal(portable, TheConfig().windows ? tree_.WindowsPath(portable / "terminal.exe")
                                                                   : HelperWord(portable / "terminal.exe"));
-    const UserRun whileRunning = RunAsUser(portable, {"plain", tree_.OtherWord(portable)});
-    EXPECT_EQ(whileRunning.boxes, std::vector<Box>{ErrorBox(RunningTerminalRefusal(tree_.OtherShown(portable)))});
+    const UserRun whileRunning = RunAsUser(portable, {"plain", tree_.OtherPath(portable)});
+    EXPECT_EQ(whileRunning.boxes, std::vector<Box>{ErrorBox(RunningTerminalRefusal(tree_.OtherPath(portable)))});
     EXPECT_EQ(Differences(Files(), before_), "");
 }
 

@@ -8,8 +8,8 @@
 
 namespace EndToEnd {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quovalinder-e2e-XXXXXX").string();
+ScratchFolder::ScratchFolder(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "quovalinder-e2e-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
 }
@@ -24,6 +24,12 @@ std::string WinePath(const std::filesystem::path& path) {
     std::replace(text.begin(), text.end(), '/', '\\');
     if (text.size() > 3 && text.back() == '\\') text.pop_back();
     return text;
+}
+
+std::filesystem::path TestsWinePrefix() {
+    if (const char* prefix = std::getenv("QUOVALINDER_WINEPREFIX")) return prefix;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "/root") / ".cache/quovalinder-wine";
 }
 
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {

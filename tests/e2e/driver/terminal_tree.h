@@ -12,10 +12,11 @@ namespace EndToEnd {
 constexpr std::size_t kHeaderBytes = 4;
 constexpr std::size_t kRecordBytes = 128;
 
-// An empty folder of its own under the system's temporary folder, removed with all it holds.
+// An empty folder of its own under the system's temporary folder, or under another folder,
+// removed with all it holds.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -28,6 +29,9 @@ private:
 
 // The path under which a Windows program sees a Linux path: Wine's drive Z: is the root.
 std::string WinePath(const std::filesystem::path& path);
+
+// The Wine prefix the exe runs in (scripts/wine-run's).
+std::filesystem::path TestsWinePrefix();
 
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& file);

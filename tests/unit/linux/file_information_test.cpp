@@ -1,5 +1,5 @@
-// What the layer tells of an open file: its final path, through a symbolic link too, and whether
-// it is a mount point.
+// What the layer tells of an open file: its final path, through a symbolic link too, as Wine
+// writes it, and whether it is a mount point.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/sys.h"
+#include "support/current_folder.h"
 #include "support/linux/bind_mount.h"
 #include "support/temp_tree.h"
 
@@ -28,6 +29,36 @@ TEST(LinuxFiles, AFileOpenedThroughASymbolicLinkHasItsTargetsFinalPath) {
     const DWORD length = Sys::GetFinalPathNameByHandleA(file, path, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     Sys::CloseHandle(file);
     EXPECT_EQ(std::string(path, length), "\\\\?\\" + tree.Path("target.txt"));
+}
+
+std::string FinalPath(const std::string& path) {
+    const HANDLE file = OpenForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return "(not opened)";
+    char finalPath[MAX_PATH] = {};
+    const DWORD length = Sys::GetFinalPathNameByHandleA(file, finalPath, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    WCHAR wide[MAX_PATH] = {};
+    const DWORD wideLength = Sys::GetFinalPathNameByHandleW(file, wide, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    Sys::CloseHandle(file);
+    const std::string text(finalPath, length);
+    EXPECT_EQ(std::basic_string<WCHAR>(wide, wideLength), std::basic_string<WCHAR>(text.begin(), text.end()));
+    return text;
+}
+
+// Wine 8.0, measured through links: the final path is collapsed as a whole path is, each folder
+// without one trailing dot, the last name without its trailing dots and spaces; inside a prefix
+// it is on the prefix's drive.
+TEST(LinuxFiles, TheFinalPathIsCollapsedAndOnTheDriveWineGivesIt) {
+    const Testing::TempTree tree;
+    for (const char* folder : {"Demo.", "x..\\y. ", "prefix\\drive_c\\users\\me"}) tree.MakeFolder(folder);
+    tree.MakeFile("Demo.\\symbols.sel", "");
+    tree.MakeFile("x..\\y. \\symbols.sel.", "");
+    tree.MakeFile("prefix\\drive_c\\users\\me\\symbols.sel", "");
+    std::filesystem::create_symlink(tree.Native("Demo.\\symbols.sel"), tree.Native("demo.sel"));
+    std::filesystem::create_symlink(tree.Native("x..\\y. \\symbols.sel."), tree.Native("dots.sel"));
+    EXPECT_EQ(FinalPath(tree.Path("demo.sel")), "\\\\?\\" + tree.Path("Demo\\symbols.sel"));
+    EXPECT_EQ(FinalPath(tree.Path("dots.sel")), "\\\\?\\" + tree.Path("x.\\y. \\symbols.sel"));
+    const Testing::CurrentFolderGuard inPrefix(tree.Native("prefix\\drive_c"));
+    EXPECT_EQ(FinalPath("C:\\users\\me\\symbols.sel"), "\\\\?\\C:\\users\\me\\symbols.sel");
 }
 
 struct MountCase {

@@ -67,6 +67,18 @@ TEST_F(LinuxSearchTest, NamesNoWindowsNameCanBeAreListedButNeverReached) {
     EXPECT_EQ(tree_.ReadFile("victim"), "outside");
 }
 
+// Wine 8.0: a search for a last name holding a quote, '<', '>', '|' or a control character finds
+// that name as it stands, while '*' and '?' are wildcards there, as in any pattern; no path leads
+// through any of them (above).
+TEST_F(LinuxSearchTest, ALastNameNoWindowsNameCanBeIsFoundAsItStands) {
+    for (const char* name : {"a\"b", "a<b", "a>b", "a|b", "tab\tx", "a*b", "a?b", "ab"}) tree_.MakeFolder(name);
+    for (const char* name : {"a\"b", "a<b", "a>b", "a|b", "tab\tx"})
+        EXPECT_EQ(Listed(tree_.Path(name)), std::vector<std::string>{name}) << name;
+    const std::vector<std::string> wildcards = {"a\"b", "a*b", "a<b", "a>b", "a?b", "a|b"};
+    EXPECT_EQ(Listed(tree_.Path("a?b")), wildcards);
+    EXPECT_EQ(Listed(tree_.Path("a*b")), (std::vector<std::string>{"a\"b", "a*b", "a<b", "a>b", "a?b", "ab", "a|b"}));
+}
+
 // Of names that differ only in case, the one with the very bytes asked for is found, else the
 // first in the folder's own order; in a listing the capitals come first.
 TEST_F(LinuxSearchTest, NamesThatDifferOnlyInCase) {

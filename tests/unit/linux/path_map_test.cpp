@@ -1,8 +1,9 @@
 // The Z: view of the file system that the layer gives the program, as Wine gives it: program
-// paths taken apart by Windows' rules onto the Linux tree, the folder word, and the current
-// folder on drive Z:.
+// paths taken apart by Windows' rules onto the Linux tree and the drives of a Wine prefix, and
+// the folder word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "platform/linux/path_map.h"
+#include "platform/linux/short_names.h"
+#include "platform/linux/transcode.h"
 #include "platform/sys.h"
 #include "support/current_folder.h"
 #include "support/platform_texts.h"
@@ -89,38 +92,77 @@ TEST(LinuxPaths, AFolderWordWithSlashesReadsAsUnderWineAndAnyWordInCodePage1251)
     for (const auto& c : cases) EXPECT_EQ(Sys::FolderWordToPath(c.word.c_str()), c.path) << c.word;
 }
 
-TEST(LinuxPaths, TheCurrentFolderIsShownOnDriveZ) {
-    const Testing::CurrentFolderGuard inTmp("/tmp");
-    char buffer[260] = {};
-    EXPECT_EQ(Sys::GetCurrentDirectoryA(260, buffer), 6u);
-    EXPECT_STREQ(buffer, "Z:\\tmp");
-}
-
-std::string CurrentFolder() {
-    char buffer[260] = {};
-    return Sys::GetCurrentDirectoryA(260, buffer) != 0 ? buffer : "(failed)";
-}
-
-TEST(LinuxPaths, ACyrillicCurrentFolderIsShownInCodePage1251) {
-    const Testing::TempTree tree;
-    std::filesystem::create_directory(tree.Native() / std::filesystem::path(u8"Трейдер"));
-    const Testing::CurrentFolderGuard inside(tree.Native() / std::filesystem::path(u8"Трейдер"));
-    EXPECT_EQ(CurrentFolder(), tree.Path() + "\\Трейдер");
-}
-
-// Wine cannot start a program in a folder whose path leaves no room for a name within MAX_PATH;
-// it starts it in the Windows folder instead.
-TEST(LinuxPaths, ACurrentFolderLongerThan258BytesIsTheWindowsFolder) {
-    const Testing::TempTree tree;
-    const std::size_t rest = 258 - tree.Path().size() - 3;
-    const std::string fits = "a\\" + std::string(rest, 'b');
-    tree.MakeFolder(fits + "\\c");
-    {
-        const Testing::CurrentFolderGuard inside(tree.Native(fits));
-        EXPECT_EQ(CurrentFolder().size(), 258u);
+// A prefix as Wine makes it, with a terminal in a user's folder, the current folder.
+class LinuxPrefixPathsTest : public testing::Test {
+protected:
+    LinuxPrefixPathsTest() {
+        tree_.MakeFolder("prefix\\dosdevices");
+        tree_.MakeFolder("prefix\\drive_c\\users\\me\\Term\\history");
+        std::filesystem::create_directory_symlink("../drive_c", tree_.Native("prefix\\dosdevices\\c:"));
+        std::filesystem::create_directory_symlink("/", tree_.Native("prefix\\dosdevices\\z:"));
+        inUserFolder_.emplace(tree_.Native("prefix\\drive_c\\users\\me"));
     }
-    const Testing::CurrentFolderGuard inside(tree.Native(fits + "\\c"));
-    EXPECT_EQ(CurrentFolder(), "C:\\windows");
+
+    std::string DriveC(const std::string& below = "") const {
+        return std::filesystem::canonical(tree_.Native("prefix\\drive_c")).string() + below;
+    }
+
+    Testing::TempTree tree_;
+    std::optional<Testing::CurrentFolderGuard> inUserFolder_;
+};
+
+// The drives are the prefix's, and a path without one is on the current folder's drive, C:, as
+// Windows takes it: from the drive's root, or from the current folder, never above the root.
+TEST_F(LinuxPrefixPathsTest, DriveLettersAreTheDrivesOfThePrefixHoldingTheCurrentFolder) {
+    const struct {
+        std::string program;
+        Mapped mapped;
+    } cases[] = {
+        {"C:\\users\\me\\Term", {DriveC("/users/me/Term"), 0}},
+        {"c:/USERS/Me/term\\HISTORY", {DriveC("/users/me/Term/history"), 0}},
+        {"C:\\", {DriveC(), 0}},
+        {"C:", {DriveC("/users/me"), 0}},
+        {"C:Term", {DriveC("/users/me/Term"), 0}},
+        {"Term", {DriveC("/users/me/Term"), 0}},
+        {"\\users", {DriveC("/users"), 0}},
+        {"..\\..\\..\\..\\users", {DriveC("/users"), 0}},
+        {"C:\\..\\..", {DriveC(), 0}},
+        {"Z:\\tmp", {"/tmp", 0}},
+        {"Z:tmp", {"/tmp", 0}},
+        {"D:\\Term", {std::nullopt, ERROR_PATH_NOT_FOUND}},
+        {"C:\\users\\nobody\\Term", {std::nullopt, ERROR_PATH_NOT_FOUND}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MappedOf(c.program), c.mapped) << c.program;
+}
+
+// As the Windows program under Wine writes them: inside the prefix with C:, elsewhere with Z:.
+TEST_F(LinuxPrefixPathsTest, APathInThePrefixIsWrittenWithItsDriveLetter) {
+    EXPECT_EQ(Linux::ProgramPath(DriveC("/users/me/Term")), "C:\\users\\me\\Term");
+    EXPECT_EQ(Linux::ProgramPath(DriveC()), "C:\\");
+    EXPECT_EQ(Linux::ProgramPath(tree_.Native("prefix").string()), "Z:" + tree_.Path("prefix").substr(2));
+    EXPECT_EQ(Sys::FolderWordToPath(tree_.Native("prefix\\drive_c\\users\\me").c_str()), "C:\\users\\me");
+    EXPECT_EQ(Sys::FolderWordToPath("C:\\users\\me"), "C:\\users\\me") << "a Windows word is kept as typed";
+    // A path that climbs is written from the Linux root, where its names climb as they stand.
+    std::string climbing = DriveC("/users/..");
+    std::replace(climbing.begin(), climbing.end(), '/', '\\');
+    EXPECT_EQ(Linux::ProgramPath(DriveC("/users/..")), "Z:" + climbing);
+}
+
+// As the exe under Wine, which takes the word's UTF-16 form to the folder: a Windows word with
+// letters code page 1251 lacks names its folder by their short names; one that names nothing stays
+// as the code page spells it.
+TEST(LinuxPaths, AWindowsWordOutsideCodePage1251ReachesItsFolderByShortNames) {
+    const Testing::TempTree tree;
+    const std::u16string name = u"\u4E2D\u6587-Demo";
+    std::filesystem::create_directories(tree.Native() / std::filesystem::path(name) / "history");
+    const std::string shortName = Linux::NarrowName(name);
+    const std::string inUtf8 = Linux::Utf8FromUtf16(name);
+    EXPECT_EQ(Sys::FolderWordToPath((tree.Path() + "\\" + inUtf8 + "\\History").c_str()),
+              tree.Path() + "\\" + shortName + "\\History");
+    EXPECT_EQ(Sys::FolderWordToPath((tree.Path() + "\\" + inUtf8 + "-Missing").c_str()),
+              tree.Path() + "\\?\?-Demo-Missing");
+    const Testing::CurrentFolderGuard inTree(tree.Native());
+    EXPECT_EQ(Sys::FolderWordToPath(inUtf8.c_str()), shortName);
 }
 
 TEST(LinuxPaths, AnotherDriveDoesNotExist) {
