@@ -24,6 +24,7 @@ const Calls& Real() {
     ::MoveFileExA,
     ::GetFinalPathNameByHandleW,
     ::GetFileInformationByHandleEx,
+    ::GetFileType,
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
@@ -160,6 +161,11 @@ DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flag
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
     if (Injected(Fault::Call::GetFileInformationByHandleEx)) return FALSE;
     return Table().GetFileInformationByHandleEx(file, kind, information, size);
+}
+
+DWORD GetFileType(HANDLE file) {
+    if (Injected(Fault::Call::GetFileType)) return FILE_TYPE_UNKNOWN;
+    return Table().GetFileType(file);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
