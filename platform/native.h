@@ -34,6 +34,7 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
 std::string ProgramText(std::u16string_view text);
 bool KeepsStandardOutput();
 int ExitStatusAfterError();
+std::string LockFileOf(const std::string& path);
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.
 void* Allocate(std::size_t bytes) noexcept;

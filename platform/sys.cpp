@@ -287,6 +287,8 @@ bool KeepsStandardOutput() { return Native::KeepsStandardOutput(); }
 
 int ExitStatusAfterError() { return Native::ExitStatusAfterError(); }
 
+std::string LockFileOf(const std::string& path) { return Native::LockFileOf(path); }
+
 std::uint32_t OpenFiles() { return openFiles; }
 
 std::uint32_t OpenSearches() { return openSearches; }

@@ -152,6 +152,10 @@ std::string ProgramText(std::u16string_view text);
 // Whether standard output still reaches the user after the console is released: a Linux program
 // keeps the terminal or pipe it was started with, a Windows program's console is gone.
 bool KeepsStandardOutput();
+// The lock file by which another run holds the file of a path, as a program path, where a file
+// system keeps no locks and the Linux program guards a file so (see linux/lock_files.h); empty
+// when none stands beside it, and always for the Windows program, which has none.
+std::string LockFileOf(const std::string& path);
 // The exit status of a run that ended with an error box: 0 for the Windows program, whose
 // status has always been 0; 1 for the Linux program, for scripts and cron.
 int ExitStatusAfterError();

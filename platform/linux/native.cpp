@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "key_press.h"
+#include "lock_files.h"
 #include "path_map.h"
 #include "process_start.h"
 #include "transcode.h"
@@ -109,6 +110,12 @@ std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf1
 bool KeepsStandardOutput() { return true; }
 
 int ExitStatusAfterError() { return 1; }
+
+std::string LockFileOf(const std::string& path) {
+    const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path);
+    const std::optional<std::string> lockFile = fileSystemPath ? Linux::LockFileBeside(*fileSystemPath) : std::nullopt;
+    return lockFile ? Linux::ProgramPath(*lockFile) : std::string();
+}
 
 // Only those that were not held already are let go afterwards, so that a caller's own holding stays.
 EndingSignalsHeld::EndingSignalsHeld() noexcept {

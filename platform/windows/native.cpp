@@ -101,6 +101,8 @@ bool KeepsStandardOutput() { return false; }
 
 int ExitStatusAfterError() { return 0; }
 
+std::string LockFileOf(const std::string&) { return {}; }
+
 void* Allocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 
 void Deallocate(void* memory, std::size_t) noexcept { ::operator delete(memory); }
