@@ -28,12 +28,10 @@ using WideText = std::basic_string<WCHAR>;
 template <class Char, class Query>
 std::basic_string<Char> FinalPath(const Utils::FileHdd& file, Query query, const char* function) {
     std::basic_string<Char> finalPath(kLongestFinalPath, Char{});
-    Sys::SetLastError(0);
-    const DWORD length = query(file.Handle, finalPath.data(), kLongestFinalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= kLongestFinalPath) {
-        const DWORD error = Sys::GetLastError();
-        throw CallFailureText(function, "Не получен конечный путь к файлу:", file.Path, error);
-    }
+    const DWORD length = CheckedCall(
+        function, "Не получен конечный путь к файлу:", file.Path,
+        [&] { return query(file.Handle, finalPath.data(), kLongestFinalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS); },
+        [](DWORD answer) { return answer == 0 || answer >= kLongestFinalPath; });
     finalPath.resize(length);
     return finalPath;
 }
@@ -70,21 +68,16 @@ std::uint64_t Joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>
 
 BY_HANDLE_FILE_INFORMATION InformationOf(HANDLE handle, const std::string& path) {
     BY_HANDLE_FILE_INFORMATION information{};
-    Sys::SetLastError(0);
-    if (!Sys::GetFileInformationByHandle(handle, &information)) {
-        const DWORD error = Sys::GetLastError();
-        throw CallFailureText("IdentityOf", "Не получены размер и время последней записи файла:", path, error);
-    }
+    CheckedCall("IdentityOf", "Не получены размер и время последней записи файла:", path,
+                [&] { return Sys::GetFileInformationByHandle(handle, &information); });
     return information;
 }
 
 std::uint64_t ChangeTimeOf(const Utils::FileHdd& file) {
     FILE_BASIC_INFO information{};
-    Sys::SetLastError(0);
-    if (!Sys::GetFileInformationByHandleEx(file.Handle, FileBasicInfo, &information, sizeof information)) {
-        const DWORD error = Sys::GetLastError();
-        throw CallFailureText("ChangeTimeOf", "Не получено время изменения файла:", file.Path, error);
-    }
+    CheckedCall("ChangeTimeOf", "Не получено время изменения файла:", file.Path, [&] {
+        return Sys::GetFileInformationByHandleEx(file.Handle, FileBasicInfo, &information, sizeof information);
+    });
     return static_cast<std::uint64_t>(information.ChangeTime.QuadPart);
 }
 
@@ -96,11 +89,9 @@ constexpr DWORD kNameSurrogateTagBit = 0x20000000;
 
 DWORD ReparseTagOf(const Utils::FileHdd& file) {
     FILE_ATTRIBUTE_TAG_INFO information{};
-    Sys::SetLastError(0);
-    if (!Sys::GetFileInformationByHandleEx(file.Handle, FileAttributeTagInfo, &information, sizeof information)) {
-        const DWORD error = Sys::GetLastError();
-        throw CallFailureText("ReparseTagOf", "Не получен вид точки повторного анализа файла:", file.Path, error);
-    }
+    CheckedCall("ReparseTagOf", "Не получен вид точки повторного анализа файла:", file.Path, [&] {
+        return Sys::GetFileInformationByHandleEx(file.Handle, FileAttributeTagInfo, &information, sizeof information);
+    });
     return information.ReparseTag;
 }
 
@@ -133,16 +124,18 @@ bool IsNoFileThere(DWORD error) {
 // compared. A path the program cannot use, or where no file is, leads to no file of its own.
 bool LeadsTo(const std::string& path, const FileIdentity& identity) {
     if (!Utils::IsValidPath(path)) return false;
-    Sys::SetLastError(0);
-    const HANDLE handle = Sys::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-        const DWORD error = Sys::GetLastError();
-        if (IsNoFileThere(error)) return false;
-        throw CallFailureText("LeadsTo", "Не открыт файл по его пути:", path, error);
+    const CallOutcome opened = CallReadingLastError(
+        [&] {
+            return Sys::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        },
+        [](HANDLE handle) { return handle == INVALID_HANDLE_VALUE || handle == nullptr; });
+    if (opened.failed) {
+        if (IsNoFileThere(opened.error)) return false;
+        throw CallFailureText("LeadsTo", "Не открыт файл по его пути:", path, opened.error);
     }
     Utils::FileHdd found;  // closes the handle however this ends
-    found.Init(path, handle, true);
+    found.Init(path, opened.result, true);
     const BY_HANDLE_FILE_INFORMATION information = InformationOf(found.Handle, path);
     found.Close(found.Handle);
     return information.dwVolumeSerialNumber == identity.volume &&

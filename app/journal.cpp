@@ -1,13 +1,10 @@
 #include "journal.h"
 
-#include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "call_failure_text.h"
 #include "ordering.h"
-#include "platform/sys.h"
 #include "records_digest.h"
-#include "utils/paths.h"
 
 namespace {
 
@@ -19,12 +16,10 @@ constexpr std::string_view kOutdatedSuffix = ".old-backup";
 static_assert(kIncompleteSuffix.size() <= kBackupSuffix.size() && kOutdatedSuffix.size() <= kBackupSuffix.size());
 constexpr std::string_view kMagic = "QVSORTBK";
 constexpr std::uint32_t kVersion = 1;
-// magic 8, version 4, record count 4, file size 8, records' checksum 8, sorted checksum 8, and the
-// checksum of those 40 bytes 8.
-constexpr std::size_t kTrailerSize = 48;
+// magic 8, version 4, record count 4, file size 8, records' digest 8, sorted digest 8, and the
+// digest of those 40 bytes 8.
 constexpr std::size_t kCheckedTrailerBytes = 40;
-
-// ---- Trailer ------------------------------------------------------------------------------------
+static_assert(kSortingBackupTrailerSize == kCheckedTrailerBytes + 8);
 
 void PutLittle(std::string& bytes, std::uint64_t value, int size) {
     for (int index = 0; index < size; ++index) bytes += static_cast<char>((value >> (8 * index)) & 0xFF);
@@ -35,73 +30,6 @@ std::uint64_t LittleAt(std::string_view bytes, std::size_t offset, int size) {
     for (int index = size - 1; index >= 0; --index)
         value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(index)]);
     return value;
-}
-
-std::uint32_t RecordBytes(std::size_t count) { return static_cast<std::uint32_t>(count * kSymbolRecordSize); }
-
-// ---- Texts --------------------------------------------------------------------------------------
-
-// Built like the file object's texts: the function, what it could not do to which file, and the
-// system's error, read right after the failed call.
-[[noreturn]] void ThrowCallFailure(const char* function, const char* what, const std::string& path) {
-    throw CallFailureText(function, what, path, Sys::GetLastError());
-}
-
-[[noreturn]] void ThrowKeptBackup(const std::string& why, const std::string& filePath, const std::string& keptPath) {
-    throw "\n" + why + "\n" + filePath + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
-}
-
-// ---- Calls --------------------------------------------------------------------------------------
-
-void FlushToDisk(const Utils::FileHdd& file) {
-    Sys::SetLastError(0);
-    if (!Sys::FlushFileBuffers(file.Handle))
-        ThrowCallFailure("FlushToDisk", "Не записаны на диск данные файла:", file.Path);
-}
-
-void DeleteBackup(const std::string& backupPath) {
-    Sys::SetLastError(0);
-    if (!Sys::DeleteFileA(backupPath.c_str()))
-        ThrowCallFailure("RemoveSortingBackup", "Не удалена резервная копия файла:", backupPath);
-}
-
-// A backup that is never to be applied is kept for the user under a name that says why; one kept
-// earlier for the same reason gives way to it.
-[[noreturn]] void KeepBackup(const std::string& backupPath, const std::string& keptPath, const std::string& why,
-                             const std::string& filePath) {
-    Sys::SetLastError(0);
-    if (!Sys::MoveFileExA(backupPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING))
-        ThrowCallFailure("KeepSortingBackup", "Не переименована резервная копия файла:", backupPath);
-    ThrowKeptBackup(why, filePath, keptPath);
-}
-
-// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
-// the middle of the write would lose records; the backup reaches a little further than the file.
-void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSize, std::size_t count) {
-    const std::uint64_t reached = std::max<std::uint64_t>(fileSize, RecordBytes(count) + std::uint64_t{kTrailerSize});
-    const std::uint64_t limit = Sys::FileSizeLimit();
-    if (reached <= limit) return;
-    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
-        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + filePath +
-        "\nФайл не отсортирован.";
-}
-
-std::string WholeFile(const std::string& path) {
-    Utils::FileHdd file;
-    file.Init(path, nullptr, true);
-    file.DesiredAccess = GENERIC_READ;
-    file.ShareMode = FILE_SHARE_READ;
-    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
-    std::string bytes(file.Size32(), '\0');
-    file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return bytes;
-}
-
-SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
-    SymbolList records(count);
-    file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
-    file.Read(records.data(), RecordBytes(count));
-    return records;
 }
 
 // What an interrupted write leaves: at every byte either the byte as read or the byte in order.
@@ -131,20 +59,20 @@ std::string TrailerBytes(const BackupTrailer& trailer) {
     PutLittle(bytes, kVersion, 4);
     PutLittle(bytes, trailer.count, 4);
     PutLittle(bytes, trailer.fileSize, 8);
-    PutLittle(bytes, trailer.recordsChecksum, 8);
-    PutLittle(bytes, trailer.sortedChecksum, 8);
+    PutLittle(bytes, trailer.recordsDigest, 8);
+    PutLittle(bytes, trailer.sortedDigest, 8);
     PutLittle(bytes, RecordsDigest(bytes.data(), bytes.size()), 8);
     return bytes;
 }
 
 std::optional<SortingBackupContent> ReadSortingBackupBytes(std::string_view bytes) {
-    if (bytes.size() < kTrailerSize) return std::nullopt;
-    const std::string_view trailer = bytes.substr(bytes.size() - kTrailerSize);
+    if (bytes.size() < kSortingBackupTrailerSize) return std::nullopt;
+    const std::string_view trailer = bytes.substr(bytes.size() - kSortingBackupTrailerSize);
     if (!trailer.starts_with(kMagic) || LittleAt(trailer, 8, 4) != kVersion ||
         LittleAt(trailer, kCheckedTrailerBytes, 8) != RecordsDigest(trailer.data(), kCheckedTrailerBytes))
         return std::nullopt;
     const std::uint64_t count = LittleAt(trailer, 12, 4);
-    const std::string_view records = bytes.substr(0, bytes.size() - kTrailerSize);
+    const std::string_view records = bytes.substr(0, bytes.size() - kSortingBackupTrailerSize);
     if (records.size() != count * kSymbolRecordSize ||
         RecordsDigest(records.data(), records.size()) != LittleAt(trailer, 24, 8))
         return std::nullopt;
@@ -153,88 +81,28 @@ std::optional<SortingBackupContent> ReadSortingBackupBytes(std::string_view byte
     return content;
 }
 
-SortingBackup::SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records,
-                             std::uint64_t recordsDigest)
-    : fileSize_(fileSize), recordsChecksum_(recordsDigest) {
-    if (records.empty()) return;
-    RefuseBeyondFileSizeLimit(file.Path, fileSize, records.size());
-    // A symbols.sel whose path is within a few bytes of the longest the system takes has none.
-    if (!Utils::IsValidPath(SortingBackupPath(file.Path))) return;
-    backup_.Init(SortingBackupPath(file.Path), nullptr, true);
-    // Nobody else may change it while it is needed; a backup already there is never written over.
-    backup_.ShareMode = 0;
-    // Its bytes are for the disk alone: written through, they need no room in the system's cache.
-    backup_.FlagsAndAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
-    backup_.Handle = backup_.PrimeCreate(backup_.Path, CREATE_NEW);
-    created_ = backup_.Handle != nullptr;
-    try {
-        backup_.Write(records.data(), RecordBytes(records.size()));
-    } catch (...) {
-        Discard();
-        throw;
-    }
+std::optional<FinishedBackup> FinishedBackupOf(std::string_view bytes) {
+    std::optional<SortingBackupContent> content = ReadSortingBackupBytes(bytes);
+    if (!content) return std::nullopt;
+    SymbolList sorted = content->records;
+    SortSymbolRecords(sorted);
+    if (RecordsDigest(sorted) != content->sortedDigest) return std::nullopt;
+    return FinishedBackup{std::move(*content), std::move(sorted)};
 }
 
-SortingBackup::~SortingBackup() {
-    if (!writeBegan_) Discard();
+bool VerdictNeedsRecords(const BackupFindings& found) {
+    return found.backup && found.backup->content.fileSize == found.fileSize;
 }
 
-void SortingBackup::Finish(const SymbolList& ordered) {
-    if (!Made()) return;
-    const std::string trailer =
-        TrailerBytes({static_cast<std::uint32_t>(ordered.size()), fileSize_, recordsChecksum_, RecordsDigest(ordered)});
-    backup_.Write(trailer.data(), static_cast<std::uint32_t>(trailer.size()));
-    FlushToDisk(backup_);
-    backup_.Close(backup_.Handle);
-}
-
-void SortingBackup::Remove(const Utils::FileHdd& file) {
-    FlushToDisk(file);
-    if (Made()) DeleteBackup(backup_.Path);
-}
-
-// Before the file's write nothing needs the backup; what fails here leaves it to the next run,
-// which finds the file as the backup has it and removes it then.
-void SortingBackup::Discard() noexcept {
-    if (!created_) return;
-    created_ = false;
-    try {
-        backup_.Close(backup_.Handle);
-    } catch (...) {
-    }
-    Sys::DeleteFileA(backup_.Path.c_str());
-}
-
-bool RestoreFromSortingBackup(Utils::FileHdd& file, std::uint64_t fileSize) {
-    const std::string backupPath = SortingBackupPath(file.Path);
-    if (Utils::GetPathKind(backupPath) != Utils::PathKind::File) return false;
-    std::optional<SortingBackupContent> backup = ReadSortingBackupBytes(WholeFile(backupPath));
-    SymbolList sorted;
-    if (backup) {
-        sorted = backup->records;
-        SortSymbolRecords(sorted);
-    }
-    if (!backup || RecordsDigest(sorted) != backup->sortedChecksum)
-        KeepBackup(backupPath, IncompleteBackupPath(file.Path),
-                   "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, не закончена и не "
-                   "применена:",
-                   file.Path);
-    const auto outdated = [&] {
-        KeepBackup(backupPath, OutdatedBackupPath(file.Path),
-                   "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, его резервная копия "
-                   "не применена:",
-                   file.Path);
-    };
-    if (fileSize != backup->fileSize) outdated();
-    const SymbolList now = RecordsNow(file, backup->records.size());
-    const bool whole = SameRecords(now, sorted) || SameRecords(now, backup->records);
-    if (!whole && !IsPartlyWritten(now, backup->records, sorted)) outdated();
-    if (!whole) {
-        file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
-        file.Write(backup->records.data(), RecordBytes(backup->records.size()));
-    }
-    // What the interrupted run wrote may still be only in memory: the backup goes once it is not.
-    FlushToDisk(file);
-    DeleteBackup(backupPath);
-    return !whole;
+BackupVerdict JudgeSortingBackup(const BackupFindings& found) {
+    if (!found.backupThere) return BackupVerdict::None;
+    if (!found.backup) return BackupVerdict::Unfinished;
+    if (!VerdictNeedsRecords(found) || !found.recordsNow) return BackupVerdict::Outdated;
+    const SymbolList& now = *found.recordsNow;
+    const SymbolList& read = found.backup->content.records;
+    const SymbolList& sorted = found.backup->sorted;
+    if (now.size() != read.size()) return BackupVerdict::Outdated;
+    if (SameRecords(now, sorted) || SameRecords(now, read)) return BackupVerdict::Whole;
+    if (IsPartlyWritten(now, read, sorted)) return BackupVerdict::Torn;
+    return BackupVerdict::Outdated;
 }

@@ -1,12 +1,15 @@
-// The sorting backup of a symbols.sel, a rollback journal: before a file's one write, the records
+// The sorting backup of a symbols.sel, its rollback journal: before a file's one write, the records
 // as read go to symbols.sel.sorting-backup beside it and to the disk, so that a run ended part of
 // the way through the write (killed, the power cut) leaves what is needed to put the file back
-// whole, which the next run does before it sorts the file.
+// whole. A journal that a run left behind is a hot journal: the next run that opens the file judges
+// it (below) before it reads the file. The commit that makes, finishes and removes the journal is
+// SortingCommit (sorting_commit.h); this file is the journal's names, its format and the verdict.
 //
 // The backup holds the record region as read, then a trailer: a magic and version, the record
-// count, the file's size, a checksum of the records as read and one of the same records in order,
-// and a checksum of the trailer itself, each the records' digest of those bytes. A backup without
-// a whole, matching trailer was never finished, and so the file was never written.
+// count, the file's size, the digest of the records as read and the digest of the same records in
+// order, and the digest of the trailer itself, each the records' digest of those bytes
+// (records_digest.h). A backup without a whole, matching trailer was never finished, and so the
+// file was never written.
 #pragma once
 
 #include <cstdint>
@@ -14,76 +17,70 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sys.h"
 #include "symbol_record.h"
-#include "utils/file_hdd.h"
 
 // The backup's name beside a symbols.sel, and the names of one that is kept, never applied.
 std::string SortingBackupPath(const std::string& filePath);
 std::string IncompleteBackupPath(const std::string& filePath);
 std::string OutdatedBackupPath(const std::string& filePath);
 
+// The backup's trailer reaches this far behind its records.
+constexpr std::size_t kSortingBackupTrailerSize = 48;
+
 // What a backup tells, once read and checked.
 struct SortingBackupContent {
     std::uint64_t fileSize = 0;
     SymbolList records;  // as they were read, in file order
-    std::uint64_t sortedChecksum = 0;
+    std::uint64_t sortedDigest = 0;
 };
 
 // The trailer that finishes a backup of count records.
 struct BackupTrailer {
     std::uint32_t count = 0;
     std::uint64_t fileSize = 0;
-    std::uint64_t recordsChecksum = 0;
-    std::uint64_t sortedChecksum = 0;
+    std::uint64_t recordsDigest = 0;
+    std::uint64_t sortedDigest = 0;
 };
 std::string TrailerBytes(const BackupTrailer& trailer);
 // What the bytes of a backup file tell; none when they are not a finished backup (cut short, torn,
 // of another version).
 std::optional<SortingBackupContent> ReadSortingBackupBytes(std::string_view bytes);
 
-// One run's backup of the file it sorts. Made once the records are read and before they are
-// ordered; a failure before the file's write removes it again, and from the write on it stays
-// until the file is whole on the disk. While it lives no signal that can be held back ends the
-// run, so that only what nothing can hold (SIGKILL, a power cut) leaves a backup behind. A file
-// without records, which the write leaves as it is, needs none; nor can a file have one whose path
-// is too long for the backup's name (within 15 bytes of the longest path).
-class SortingBackup {
-public:
-    // Refuses the file when the system's limit on the size of the files the program writes is
-    // below what the backup or the write reaches; then writes the records to a new backup. Throws
-    // the refusal or the failed call's text, with nothing left behind and the file untouched. The
-    // records' digest is the one the check before the write compares, taken once for both.
-    SortingBackup(const Utils::FileHdd& file, std::uint64_t fileSize, const SymbolList& records,
-                  std::uint64_t recordsDigest);
-    ~SortingBackup();
-    SortingBackup(const SortingBackup&) = delete;
-    SortingBackup& operator=(const SortingBackup&) = delete;
+// ---- The verdict on a hot journal ---------------------------------------------------------------
 
-    // Once the records are in order: finishes the backup and flushes it to the disk.
-    void Finish(const SymbolList& ordered);
-    // Right before the file's write: the backup is now needed to put the file back.
-    void WriteBegins() { writeBegan_ = true; }
-    // Once the write of records succeeded: flushes the file to the disk (a file too deep for a
-    // backup too), then removes the backup.
-    void Remove(const Utils::FileHdd& file);
-
-private:
-    // Whether this file has a backup at all.
-    bool Made() const { return !backup_.Path.empty(); }
-    void Discard() noexcept;
-
-    const Sys::SignalsHeld held_;
-    Utils::FileHdd backup_;
-    std::uint64_t fileSize_;
-    std::uint64_t recordsChecksum_;
-    bool created_ = false;
-    bool writeBegan_ = false;
+// A finished backup, with its records in this program's order: the file as the interrupted write
+// would have left it.
+struct FinishedBackup {
+    SortingBackupContent content;
+    SymbolList sorted;
 };
 
-// Right after the file is opened and identified, before it is read: when a backup lies beside it,
-// puts the file back whole and removes the backup. A file that the interrupted write finished
-// stays sorted; one written part of the way gets its records as read back. A backup that was never
-// finished, or whose file another program has changed since, is never applied: it is renamed to
-// say what it is and the run stops with a box naming it. Returns whether the file was written.
-bool RestoreFromSortingBackup(Utils::FileHdd& file, std::uint64_t fileSize);
+// The bytes of a backup file as a finished backup; none when they are not one, or when their records
+// in order are not those the backup names (another build's order, which cannot tell which is which).
+std::optional<FinishedBackup> FinishedBackupOf(std::string_view bytes);
+
+// What a run finds beside the file it has just opened, and in it.
+struct BackupFindings {
+    bool backupThere = false;
+    // None when the backup is not finished, or its order is not the one this program makes.
+    std::optional<FinishedBackup> backup;
+    std::uint64_t fileSize = 0;
+    // The file's records now, read only when the verdict turns on them.
+    std::optional<SymbolList> recordsNow;
+};
+
+// Whether the verdict turns on the file's records: a finished backup, and the file of the size it
+// names.
+bool VerdictNeedsRecords(const BackupFindings& found);
+
+enum class BackupVerdict : std::uint8_t {
+    None,        // no backup: the last run on the file ended as it should
+    Unfinished,  // the run ended while it made the backup, before the file's write: the file is as read
+    Outdated,    // the file has changed since (another size, a byte neither as read nor in order)
+    Whole,       // the file holds the records as read or in order: the write had not begun, or had ended
+    Torn,        // every byte as read or in order: a write cut short, or pages of it lost in a power cut
+};
+
+// Judges, without the disk, what the findings are. A backup that is unfinished or outdated is
+// never applied; a whole file needs only the backup's removal; a torn one gets its records as read.
+BackupVerdict JudgeSortingBackup(const BackupFindings& found);

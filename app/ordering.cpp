@@ -21,14 +21,15 @@ namespace {
 // One step of the selection: goes through the records left in working, byte position by byte
 // position, with the best record so far held in candidate; returns the position it was copied
 // from. Every pass is traced, which is why it goes pass by pass and not by plain comparisons.
-std::uint32_t SelectSmallest(const SymbolList& working, SymbolRecord& candidate, std::uint32_t step) {
+std::uint32_t SelectSmallest(const SymbolList& working, SymbolRecord& candidate, std::uint32_t step,
+                             TraceSink& trace) {
     candidate = working.front();
     std::uint32_t chosen = 0;
     std::uint32_t position = 0;
     std::uint32_t bytePosition = 0;
     while (position < working.size()) {
         const SymbolRecord& other = working[position];
-        Trace::ComparisonRow(step, candidate, position, other, bytePosition);
+        trace.ComparisonRow(step, candidate, position, other, bytePosition);
         if (CompareSymbolNames(candidate, other) == 0) {
             ++position;
             bytePosition = 0;
@@ -50,14 +51,14 @@ std::uint32_t SelectSmallest(const SymbolList& working, SymbolRecord& candidate,
 
 }  // namespace
 
-void OrderSymbolRecords(SymbolList& working, SymbolList& ordered) {
+void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, TraceSink& trace) {
     const auto count = static_cast<std::uint32_t>(working.size());
     for (std::uint32_t step = 0; step < count; ++step) {
-        Trace::StepHeader();
-        const std::uint32_t chosen = SelectSmallest(working, ordered[step], step);
+        trace.StepHeader();
+        const std::uint32_t chosen = SelectSmallest(working, ordered[step], step, trace);
         working.erase(working.begin() + chosen);
     }
-    Trace::OrderingTableFoot();
+    trace.OrderingTableFoot();
 }
 
 void SortSymbolRecords(SymbolList& records) {

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "symbol_record.h"
+#include "trace.h"
 
 // Trace mode: fills ordered (already as long as working) with working's records in ascending name
 // order (CompareSymbolNames), records with equal names in file order, and leaves working empty.
 // It is a stable selection sort, one slot after the other, and writes every comparison pass as a
-// row of the ordering table. Allocates nothing and cannot fail.
-void OrderSymbolRecords(SymbolList& working, SymbolList& ordered);
+// row of the ordering table to trace. Allocates nothing and cannot fail.
+void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, TraceSink& trace);
 
 // Plain mode, where only the order is visible: puts the records in the same order as
 // OrderSymbolRecords does, in their own list, far sooner. It is a key sort: it sorts 16-byte keys

@@ -112,10 +112,8 @@ std::optional<std::string> OriginFolderText(std::string_view bytes) {
     return path;
 }
 
-std::optional<std::string> InstallationNamedBy(const std::string& dataFolder) {
-    const std::optional<std::string> bytes = FileBytes(dataFolder + "\\origin.txt");
+std::optional<std::string> OriginFileFolder(const std::string& originFile) {
+    const std::optional<std::string> bytes = FileBytes(originFile);
     if (!bytes) return std::nullopt;
-    const std::optional<std::string> named = OriginFolderText(*bytes);
-    if (!named) return std::nullopt;
-    return Sys::InstallationFolderPath(dataFolder, *named);
+    return OriginFolderText(*bytes);
 }

@@ -14,7 +14,6 @@
 // more than one line or one longer than a path can be.
 std::optional<std::string> OriginFolderText(std::string_view bytes);
 
-// The installation folder that the origin.txt of a folder names, as a program path; nothing when
-// the folder has no such file, or it is unreadable, larger than such a file ever is, or names no
-// path.
-std::optional<std::string> InstallationNamedBy(const std::string& dataFolder);
+// The path that the origin.txt at a path names, as OriginFolderText reads it; nothing when there
+// is no such file, or it is unreadable, larger than such a file ever is, or names no path.
+std::optional<std::string> OriginFileFolder(const std::string& originFile);

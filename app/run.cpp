@@ -4,15 +4,15 @@
 #include <string>
 #include <utility>
 
-#include "installation_folder.h"
+#include "running_terminal.h"
 #include "program_paths.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
+#include "trace.h"
 #include "usage.h"
 #include "unreached_servers.h"
 #include "utils/boxes.h"
-#include "utils/console.h"
 #include "utils/file_hdd.h"
 #include "utils/main_files.h"
 #include "utils/paths.h"
@@ -63,18 +63,18 @@ std::optional<std::string> FolderWord(int argc, char* argv[]) {
 void WaitForKey() { Sys::ReadKey(); }
 
 // The trace console shows code page 1251 and stays above other windows while the run goes on.
-void PrepareTraceConsole() {
+void PrepareTraceConsole(TraceSink& trace) {
     Sys::SetConsoleOutputCP(kConsoleCodePage);
     Sys::SetWindowPos(Sys::FindWindowA("ConsoleWindowClass", kProgramName), HWND_TOPMOST, 0, 0, 0, 0,
                       SWP_NOMOVE | SWP_NOSIZE);
-    Utils::Console::WriteLine(kStartBanner);
-    Utils::Console::WriteLine("Для продолжения нажать на \"ENTER\".");
+    trace.Line(kStartBanner);
+    trace.Line("Для продолжения нажать на \"ENTER\".");
     WaitForKey();
 }
 
-void SortServerFolders(const std::optional<std::string>& startWord, bool trace, RunObjects& run) {
+void SortServerFolders(const std::optional<std::string>& startWord, TraceSink& trace, RunObjects& run) {
     run.serverFolders = FindServerFolders(startWord, trace, run.texts, run.listing);
-    if (trace) Utils::Console::WriteLine("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
+    trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
     RunningTerminalChecks runningTerminals;
     UnreachedServers unreached;
     for (const std::string& folder : run.serverFolders) {
@@ -88,7 +88,7 @@ void SortServerFolders(const std::optional<std::string>& startWord, bool trace, 
 
 // The one place where failures stop: each is shown and the run goes on to its END step. True
 // when an error box was shown.
-bool RunGuarded(const std::optional<std::string>& startWord, bool trace, RunObjects& run) {
+bool RunGuarded(const std::optional<std::string>& startWord, TraceSink& trace, RunObjects& run) {
     try {
         SortServerFolders(startWord, trace, run);
         return false;
@@ -110,14 +110,16 @@ int RunProgram(int argc, char* argv[]) {
         return 0;
     }
     const std::optional<std::string> dropped = DroppedFolder(argc, argv);
-    const bool trace = !dropped && IsTraceMode(argc, argv);
-    if (!trace) Sys::FreeConsole();
+    ConsoleTrace console;
+    SilentTrace silent;
+    TraceSink& trace = !dropped && IsTraceMode(argc, argv) ? static_cast<TraceSink&>(console) : silent;
+    if (!trace.Shown()) Sys::FreeConsole();
     RunObjects run;
     Sys::SetConsoleTitleA(kProgramName);
-    if (trace) PrepareTraceConsole();
+    if (trace.Shown()) PrepareTraceConsole(trace);
     const bool failed = RunGuarded(dropped ? dropped : FolderWord(argc, argv), trace, run);
-    if (trace) {
-        Utils::Console::WriteLine(kEndBanner);
+    if (trace.Shown()) {
+        trace.Line(kEndBanner);
         WaitForKey();
     }
     return failed ? Sys::ExitStatusAfterError() : 0;

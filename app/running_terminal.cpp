@@ -1,16 +1,17 @@
 #include "running_terminal.h"
 
+#include <algorithm>
+#include <optional>
 
 #include "field_text.h"
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "system_handle.h"
-#include "utils/console.h"
+#include "terminal_folders.h"
 #include "utils/paths.h"
 
 namespace {
 
-constexpr char kTerminalFile[] = "terminal.exe";
 // Room for the image path of any terminal.exe of a valid installation folder (260 bytes at
 // most); a longer image path is another program's, and its query fails.
 constexpr DWORD kImagePathRoom = 2 * MAX_PATH;
@@ -38,7 +39,7 @@ bool ProgramRuns(const std::string& programPath) {
     entry.dwSize = sizeof entry;
     for (BOOL listed = Sys::Process32First(snapshot.Get(), &entry); listed;
          listed = Sys::Process32Next(snapshot.Get(), &entry)) {
-        if (SamePath(std::string(FieldText(entry.szExeFile)), kTerminalFile) && SamePath(ImagePath(entry.th32ProcessID), programPath))
+        if (SamePath(std::string(FieldText(entry.szExeFile)), kTerminalProgram) && SamePath(ImagePath(entry.th32ProcessID), programPath))
             return true;
     }
     return false;
@@ -50,15 +51,21 @@ std::string RefusalText(const std::string& installationFolder) {
            "\nЗакройте терминал и запустите приложение снова.";
 }
 
-void WriteRefusalLines(const std::string& installationFolder) {
-    Utils::Console::WriteLine(kRunningLine);
-    Utils::Console::WriteLine("\"" + installationFolder + "\"");
-}
-
 }  // namespace
 
-void RefuseRunningTerminal(const std::string& installationFolder, bool trace) {
-    if (!ProgramRuns(Utils::AddTrailingBackslash(installationFolder) + kTerminalFile)) return;
-    if (trace) WriteRefusalLines(installationFolder);
+void RefuseRunningTerminal(const std::string& installationFolder, TraceSink& trace) {
+    if (!ProgramRuns(Utils::AddTrailingBackslash(installationFolder) + kTerminalProgram)) return;
+    trace.FolderLines(kRunningLine, installationFolder);
     throw RefusalText(installationFolder);
+}
+
+void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, TraceSink& trace) {
+    const std::optional<std::string> terminal = TerminalFolderOf(serverFolder);
+    if (!terminal || *terminal == lastTerminalFolder_) return;
+    lastTerminalFolder_ = *terminal;
+    const std::string installation = InstallationFolderOf(*terminal);
+    const auto checked = [&](const std::string& folder) { return SamePath(folder, installation); };
+    if (std::any_of(checkedInstallations_.begin(), checkedInstallations_.end(), checked)) return;
+    checkedInstallations_.push_back(installation);
+    RefuseRunningTerminal(installation, trace);
 }

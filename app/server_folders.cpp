@@ -4,7 +4,6 @@
 
 #include "field_text.h"
 #include "terminal_folders.h"
-#include "utils/console.h"
 #include "utils/paths.h"
 
 namespace {
@@ -14,11 +13,10 @@ namespace {
 char notInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
 char noServerFolders[] = "Отсутствуют каталоги серверов.";
 
-void WriteStartFolderLines(const std::string& startFolder) {
-    Utils::Console::WriteLine("Путь к текущему каталогу:");
-    Utils::Console::WriteLine("\"" + startFolder + "\"");
+void WriteStartFolderLines(const std::string& startFolder, TraceSink& trace) {
+    trace.FolderLines("Путь к текущему каталогу:", startFolder);
     // The program's contract: "Контроллируем" is spelled so, as the program has always written it.
-    Utils::Console::WriteLine("Контроллируем наличие файла \"symbols.sel\" в текущем каталоге.");
+    trace.Line("Контроллируем наличие файла \"symbols.sel\" в текущем каталоге.");
 }
 
 bool HoldsSymbolFile(const std::string& folder) {
@@ -54,9 +52,9 @@ ServerFolderList ListEach(const HistoryFolders& histories, Utils::FolderList& li
 
 // A folder named with "Trade" is listed through its history; only when that fails may it be the
 // installation folder of a current terminal, whose lists are in its data folder.
-ServerFolderList TradeFolderServers(const std::string& startFolder, bool trace, Utils::FolderList& listing) {
+ServerFolderList TradeFolderServers(const std::string& startFolder, TraceSink& trace, Utils::FolderList& listing) {
     try {
-        return ListServerFolders(startFolder + "\\history", listing);
+        return ListServerFolders(startFolder + "\\" + kHistoryFolder, listing);
     } catch (std::string&) {
         const std::optional<HistoryFolders> histories = InstallationHistories(startFolder, trace);
         if (!histories) throw;
@@ -64,9 +62,10 @@ ServerFolderList TradeFolderServers(const std::string& startFolder, bool trace, 
     }
 }
 
-// Letter case matters in both names.
-ServerFolderList TerminalServers(const DiscoveryTexts& texts, bool trace, Utils::FolderList& listing) {
-    if (texts.lastComponent == "history") return ListServerFolders(texts.startFolder, listing);
+// The program's contract: letter case matters in both names, so a start folder named History is
+// no history folder (a server folder's history is found in any case: terminal_folders.cpp).
+ServerFolderList TerminalServers(const DiscoveryTexts& texts, TraceSink& trace, Utils::FolderList& listing) {
+    if (texts.lastComponent == kHistoryFolder) return ListServerFolders(texts.startFolder, listing);
     if (texts.lastComponent.find("Trade") != std::string::npos)
         return TradeFolderServers(texts.startFolder, trace, listing);
     const std::optional<HistoryFolders> histories = OtherTerminalHistories(texts.startFolder, trace);
@@ -76,10 +75,10 @@ ServerFolderList TerminalServers(const DiscoveryTexts& texts, bool trace, Utils:
 
 }  // namespace
 
-ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, bool trace,
+ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, TraceSink& trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing) {
     texts.startFolder = Utils::StripTrailingBackslash(folderWord ? *folderWord : Utils::GetCurrentFolder());
-    if (trace) WriteStartFolderLines(texts.startFolder);
+    WriteStartFolderLines(texts.startFolder, trace);
     // An empty start folder (an empty word, or a current folder the system could not give) names
     // no folder at all; probing it would reach \symbols.sel at the root of the current drive.
     if (texts.startFolder.empty()) throw notInTerminal;

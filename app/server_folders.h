@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "trace.h"
 #include "utils/main_files.h"
 
 // The start folder of discovery and its last component, kept by the run until it ends.
@@ -23,5 +24,5 @@ using ServerFolderList = std::vector<std::string>;
 // installation folder or a folder of data folders; never a folder named downloads. The texts and
 // the listing are the run's; they are overwritten here. A foreign folder and an empty result are
 // thrown as char*, a listing failure as the library's string.
-ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, bool trace,
+ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, TraceSink& trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "symbol_record.h"
+#include "trace.h"
 #include "unreached_servers.h"
 #include "utils/file_hdd.h"
 
@@ -13,5 +14,5 @@
 // plain mode orders the working list in place and leaves the ordered one empty. A folder without
 // the file is reported in trace mode and passed over; so is one whose file could not be reached,
 // which is returned with its reason. Every other failure is thrown as the library threw it.
-std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, bool trace, Utils::FileHdd& file,
+std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSink& trace, Utils::FileHdd& file,
                                               SymbolList& working, SymbolList& ordered);

@@ -1,16 +1,27 @@
 #include "terminal_folders.h"
 
+#include <cctype>
 #include <string_view>
 
 #include "field_text.h"
 #include "origin_file.h"
 #include "platform/sys.h"
 #include "program_paths.h"
-#include "utils/console.h"
 #include "utils/main_files.h"
 #include "utils/paths.h"
+#include "utils/string_s.h"
 
 namespace {
+
+// Where the terminal keeps the folder of data folders, below the user's application data.
+constexpr char kDataFoldersBelowApplicationData[] = "MetaQuotes\\Terminal";
+
+// The name history in capitals, as UpperA gives it: its letters are ASCII ones.
+std::string UpperCaseHistory() {
+    std::string upper = kHistoryFolder;
+    for (char& letter : upper) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    return upper;
+}
 
 std::string Child(const std::string& folder, std::string_view name) { return folder + "\\" + std::string(name); }
 
@@ -19,7 +30,15 @@ bool HoldsFolder(const std::string& folder, std::string_view name) {
 }
 
 bool HoldsTerminalProgram(const std::string& folder) {
-    return Utils::GetPathKind(Child(folder, "terminal.exe")) == Utils::PathKind::File;
+    return Utils::GetPathKind(Child(folder, kTerminalProgram)) == Utils::PathKind::File;
+}
+
+// The installation folder that the origin.txt of a folder names, as a program path: on Linux the
+// path it has in the Wine prefix that holds the folder.
+std::optional<std::string> InstallationNamedBy(const std::string& dataFolder) {
+    const std::optional<std::string> named = OriginFileFolder(Child(dataFolder, kOriginFile));
+    if (!named) return std::nullopt;
+    return Sys::InstallationFolderPath(dataFolder, *named);
 }
 
 struct DataFolder {
@@ -30,7 +49,7 @@ struct DataFolder {
 // A folder is a data folder when its origin.txt names an installation and it has a history.
 std::optional<DataFolder> AsDataFolder(const std::string& folder) {
     std::optional<std::string> installation = InstallationNamedBy(folder);
-    if (!installation || !HoldsFolder(folder, "history")) return std::nullopt;
+    if (!installation || !HoldsFolder(folder, kHistoryFolder)) return std::nullopt;
     return DataFolder{folder, std::move(*installation)};
 }
 
@@ -57,13 +76,13 @@ std::vector<DataFolder> DataFoldersAmong(const std::vector<std::string>& folders
 
 HistoryFolders HistoriesOf(const std::vector<DataFolder>& dataFolders) {
     HistoryFolders histories;
-    for (const DataFolder& data : dataFolders) histories.push_back(Child(data.folder, "history"));
+    for (const DataFolder& data : dataFolders) histories.push_back(Child(data.folder, kHistoryFolder));
     return histories;
 }
 
-void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFolders) {
-    Utils::Console::WriteLine(heading);
-    for (const DataFolder& data : dataFolders) Utils::Console::WriteLine("\"" + data.folder + "\"");
+void WriteFolderLines(const char* heading, const std::vector<DataFolder>& dataFolders, TraceSink& trace) {
+    trace.Line(heading);
+    for (const DataFolder& data : dataFolders) trace.Line("\"" + data.folder + "\"");
 }
 
 // Thrown as a string, since it names the folder.
@@ -74,24 +93,30 @@ std::string InstallationFolderText(const std::string& installation) {
            "скопируйте приложение в этот каталог и запустите его оттуда.";
 }
 
-// The data folders whose origin.txt names this installation, in every root the system gives.
-HistoryFolders DataFolderHistories(const std::string& installation, bool trace) {
-    if (trace) Utils::Console::WriteLine("Текущий каталог является каталогом установки терминала МТ4.");
+// %APPDATA% may end with a backslash, as a drive's root does.
+std::string FolderOfDataFolders(const std::string& applicationData) {
+    return applicationData + (applicationData.ends_with('\\') ? "" : "\\") + kDataFoldersBelowApplicationData;
+}
+
+// The data folders whose origin.txt names this installation, in the folder of data folders of
+// every application data the system gives.
+HistoryFolders DataFolderHistories(const std::string& installation, TraceSink& trace) {
+    trace.Line("Текущий каталог является каталогом установки терминала МТ4.");
     std::vector<DataFolder> own;
-    for (const std::string& root : Sys::TerminalDataRoots(installation))
-        for (DataFolder& data : DataFoldersAmong(SubFolders(root)))
+    for (const std::string& applicationData : Sys::ApplicationDataFolders(installation))
+        for (DataFolder& data : DataFoldersAmong(SubFolders(FolderOfDataFolders(applicationData))))
             if (SamePath(data.installation, installation)) own.push_back(std::move(data));
     if (own.empty()) throw InstallationFolderText(installation);
-    if (trace) WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own);
+    WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own, trace);
     return HistoriesOf(own);
 }
 
 bool IsInstallationFolder(const std::string& folder) {
-    return HoldsTerminalProgram(folder) && !HoldsFolder(folder, "history");
+    return HoldsTerminalProgram(folder) && !HoldsFolder(folder, kHistoryFolder);
 }
 
 // A folder with its own history: a data folder, or a portable installation.
-std::optional<HistoryFolders> OwnHistory(const std::string& folder, bool trace) {
+std::optional<HistoryFolders> OwnHistory(const std::string& folder, TraceSink& trace) {
     const char* line = nullptr;
     if (InstallationNamedBy(folder)) {
         line = "Текущий каталог является каталогом данных терминала МТ4.";
@@ -100,25 +125,39 @@ std::optional<HistoryFolders> OwnHistory(const std::string& folder, bool trace) 
     } else {
         return std::nullopt;
     }
-    if (trace) Utils::Console::WriteLine(line);
-    return HistoryFolders{Child(folder, "history")};
+    trace.Line(line);
+    return HistoryFolders{Child(folder, kHistoryFolder)};
 }
 
 }  // namespace
 
-std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFolder, bool trace) {
-    if (HoldsFolder(startFolder, "history")) {
+std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFolder, TraceSink& trace) {
+    if (HoldsFolder(startFolder, kHistoryFolder)) {
         if (std::optional<HistoryFolders> own = OwnHistory(startFolder, trace)) return own;
     } else if (HoldsTerminalProgram(startFolder)) {
         return DataFolderHistories(startFolder, trace);
     }
     const std::vector<DataFolder> dataFolders = DataFoldersAmong(SubFolders(startFolder));
     if (dataFolders.empty()) return std::nullopt;
-    if (trace) WriteFolderLines("Каталоги данных терминалов МТ4 в текущем каталоге:", dataFolders);
+    WriteFolderLines("Каталоги данных терминалов МТ4 в текущем каталоге:", dataFolders, trace);
     return HistoriesOf(dataFolders);
 }
 
-std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, bool trace) {
+std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, TraceSink& trace) {
     if (!IsInstallationFolder(startFolder)) return std::nullopt;
     return DataFolderHistories(startFolder, trace);
+}
+
+std::optional<std::string> TerminalFolderOf(const std::string& serverFolder) {
+    const std::string history = ParentFolder(Absolute(serverFolder));
+    // The program's contract: here history is any letter case, as Windows finds the folder, so
+    // that no server folder of a terminal escapes its running-terminal check; a start folder's own
+    // name must be history exactly (server_folders.cpp).
+    if (Utils::StringS::UpperA(Utils::GetLastComponent(history)) != UpperCaseHistory()) return std::nullopt;
+    return ParentFolder(history);
+}
+
+std::string InstallationFolderOf(const std::string& terminalFolder) {
+    const std::optional<std::string> named = InstallationNamedBy(terminalFolder);
+    return named ? Absolute(*named) : terminalFolder;
 }

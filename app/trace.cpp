@@ -9,7 +9,6 @@
 #include "symbol_name.h"
 #include "utils/console.h"
 
-namespace Trace {
 namespace {
 
 constexpr std::size_t kNumberWidth = 3;
@@ -21,8 +20,6 @@ static_assert(sizeof kFolderSeparator - 1 == 111);
 
 constexpr char kInstrumentRule[] = "+---+------------+";
 constexpr char kOrderingRule[] = "+---+------------+---+---+------------+---+---+";
-
-void Line(std::string_view text) { Utils::Console::WriteLine(text); }
 
 // A table row: "|" before every cell and after the last, each cell right-aligned in its column; a
 // value wider than its column widens the row rather than being cut. A long trace writes hundreds
@@ -52,7 +49,7 @@ public:
         return Cell({&byte, 1}, kNumberWidth);
     }
 
-    void Write() const { Line(text_); }
+    void WriteTo(TraceSink& trace) const { trace.Line(text_); }
 
 private:
     static inline std::string text_;  // shared by every row
@@ -60,14 +57,14 @@ private:
 
 }  // namespace
 
-void FolderHeader(const std::string& filePath) {
+void TraceSink::FolderHeader(const std::string& filePath) {
     Line("");
     Line(kFolderSeparator);
     Line("Текущий файл:");
     Line(filePath);
 }
 
-void FileNotFound(const std::string& filePath) {
+void TraceSink::FileNotFound(const std::string& filePath) {
     Line("");
     Line("Файл не найден по пути:");
     Line("\"" + filePath + "\"");
@@ -75,7 +72,7 @@ void FileNotFound(const std::string& filePath) {
     Line("");
 }
 
-void FileNotReached(const std::string& filePath, const std::string& reason) {
+void TraceSink::FileNotReached(const std::string& filePath, const std::string& reason) {
     Line("");
     Line("Файл недоступен по пути:");
     Line("\"" + filePath + "\"");
@@ -84,16 +81,16 @@ void FileNotReached(const std::string& filePath, const std::string& reason) {
     Line("");
 }
 
-void FileSize(std::uint32_t size) {
+void TraceSink::FileSize(std::uint32_t size) {
     Line("Размер файла \"symbols.sel\": " + std::to_string(size) + " байт.");
 }
 
 // The program's contract: "инструментов" whatever the number.
-void RecordCount(std::uint32_t count) {
+void TraceSink::RecordCount(std::uint32_t count) {
     Line("В файле \"symbols.sel\" зарегистрировано " + std::to_string(count) + " инструментов.");
 }
 
-void InstrumentTableHead() {
+void TraceSink::InstrumentTableHead() {
     Line("+----------------+");
     Line("|  ИНСТРУМЕНТЫ   |");
     Line(kInstrumentRule);
@@ -101,16 +98,16 @@ void InstrumentTableHead() {
     Line(kInstrumentRule);
 }
 
-void InstrumentRow(std::uint32_t index, const SymbolRecord& record) {
-    SharedBufferRow().Number(index).Name(record).Write();
+void TraceSink::InstrumentRow(std::uint32_t index, const SymbolRecord& record) {
+    SharedBufferRow().Number(index).Name(record).WriteTo(*this);
 }
 
-void InstrumentTableFoot() {
+void TraceSink::InstrumentTableFoot() {
     Line(kInstrumentRule);
     Line("");
 }
 
-void StepHeader() {
+void TraceSink::StepHeader() {
     Line("+---------------------------------------------+");
     Line("|           СОРТИРОВКА ИНСТРУМЕНТОВ           |");
     Line(kOrderingRule);
@@ -118,7 +115,7 @@ void StepHeader() {
     Line(kOrderingRule);
 }
 
-void ComparisonRow(std::uint32_t step, const SymbolRecord& candidate, std::uint32_t position,
+void TraceSink::ComparisonRow(std::uint32_t step, const SymbolRecord& candidate, std::uint32_t position,
                    const SymbolRecord& other, std::uint32_t bytePosition) {
     SharedBufferRow()
         .Number(step)
@@ -128,16 +125,21 @@ void ComparisonRow(std::uint32_t step, const SymbolRecord& candidate, std::uint3
         .Name(other)
         .Byte(other, bytePosition)
         .Number(bytePosition)
-        .Write();
+        .WriteTo(*this);
 }
 
-void OrderingTableFoot() {
+void TraceSink::OrderingTableFoot() {
     Line(kOrderingRule);
     Line("");
 }
 
-void WrittenSize(std::uint32_t written) {
+void TraceSink::WrittenSize(std::uint32_t written) {
     Line("Файл \"symbols.sel\" записан с размером " + std::to_string(written) + " байт.");
 }
 
-}  // namespace Trace
+void TraceSink::FolderLines(std::string_view heading, const std::string& folder) {
+    Line(heading);
+    Line("\"" + folder + "\"");
+}
+
+void ConsoleTrace::Line(std::string_view text) { Utils::Console::WriteLine(text); }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/sys.h"
-#include "trace.h"
+#include "platform/win32.h"
 #include "utils/boxes.h"
 
 namespace {
@@ -39,16 +38,16 @@ std::optional<std::string> ReasonNotReached(const std::string& name, const std::
 }  // namespace
 
 std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& folder, const std::string& filePath,
-                                                         Utils::PathKind kind, bool trace) {
-    const DWORD error = Sys::GetLastError();
+                                                         Utils::PathKind kind, std::uint32_t searchError,
+                                                         TraceSink& trace) {
     const std::optional<std::string> reason =
         kind == Utils::PathKind::Folder ? std::nullopt
-                                        : ReasonNotReached(Utils::GetLastComponent(folder), filePath, error);
+                                        : ReasonNotReached(Utils::GetLastComponent(folder), filePath, searchError);
     if (!reason) {
-        if (trace) Trace::FileNotFound(filePath);
+        trace.FileNotFound(filePath);
         return std::nullopt;
     }
-    if (trace) Trace::FileNotReached(filePath, *reason);
+    trace.FileNotReached(filePath, *reason);
     return UnreachedServer{folder, *reason};
 }
 

@@ -2,10 +2,12 @@
 // hold none: the run passes over both, but tells the trader about the first kind.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "trace.h"
 #include "utils/paths.h"
 
 struct UnreachedServer {
@@ -15,13 +17,14 @@ struct UnreachedServer {
 
 using UnreachedServers = std::vector<UnreachedServer>;
 
-// Called right after the search for folder\symbols.sel found no file (kind is what it found),
-// while the system's last error is still that search's. A folder that simply holds no file, or
-// a folder of that name, is reported in trace mode as not found and yields nothing; a file the
-// search could not reach (a name that a Windows name cannot be, a path too long, any failure but
-// "not found") is reported in trace mode with its reason and yields it.
+// Called once the search for folder\symbols.sel found no file: kind is what it found, searchError
+// the system's last error as the search left it. A folder that simply holds no file, or a folder
+// of that name, is traced as not found and yields nothing; a file the search could not reach (a
+// name that a Windows name cannot be, a path too long, any failure but "not found") is traced with
+// its reason and yields it.
 std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& folder, const std::string& filePath,
-                                                         Utils::PathKind kind, bool trace);
+                                                         Utils::PathKind kind, std::uint32_t searchError,
+                                                         TraceSink& trace);
 
 // One box, before the closing notice, naming every server folder not reached and why; nothing
 // when every folder was reached.

@@ -29,7 +29,7 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 std::string CommandLineWord(const char* word);
 std::string FolderWordToPath(const char* word);
 // The helpers of the seam of the same names (sys.h).
-std::vector<std::string> TerminalDataRoots(const std::string& startFolder);
+std::vector<std::string> ApplicationDataFolders(const std::string& startFolder);
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
 std::string ProgramText(std::u16string_view text);
 bool KeepsStandardOutput();

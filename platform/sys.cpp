@@ -273,8 +273,8 @@ std::uint64_t FileSizeLimit() { return Table().FileSizeLimit(); }
 
 std::string FolderWordToPath(const char* word) { return Native::FolderWordToPath(word); }
 
-std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {
-    return Native::TerminalDataRoots(startFolder);
+std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) {
+    return Native::ApplicationDataFolders(startFolder);
 }
 
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {

@@ -137,10 +137,10 @@ std::string CommandLineWord(const char* word);
 // program speaks, and any other word is kept as CommandLineWord gives it.
 std::string FolderWordToPath(const char* word);
 
-// The folders that hold the terminals' data folders (one per installation, named by 32 hex
-// digits), as program paths: on Windows %APPDATA%\MetaQuotes\Terminal; on Linux that folder of
-// every user of the Wine prefix that holds the start folder. A folder may be missing.
-std::vector<std::string> TerminalDataRoots(const std::string& startFolder);
+// The users' application data folders, in which programs keep their own data, as program paths:
+// on Windows %APPDATA% (none when it is not set); on Linux the AppData\Roaming folder of every
+// user of the Wine prefix that holds the start folder who has one, by user name.
+std::vector<std::string> ApplicationDataFolders(const std::string& startFolder);
 // The installation folder that a data folder's origin.txt names (a Windows path such as
 // C:\Program Files (x86)\MetaTrader 4, in the program's code page) as a program path: on Linux
 // the path it has inside the Wine prefix that holds the data folder, so that it compares with the

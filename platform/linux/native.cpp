@@ -89,12 +89,12 @@ std::string FolderWordToPath(const char* word) {
     return CommandLineWord(word);
 }
 
-std::vector<std::string> TerminalDataRoots(const std::string& startFolder) {
-    std::vector<std::string> roots;
+std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) {
+    std::vector<std::string> folders;
     const std::optional<std::string> prefix = PrefixOf(startFolder);
-    if (!prefix) return roots;
-    for (const std::string& root : Linux::TerminalDataFoldersIn(*prefix)) roots.push_back(Linux::ProgramPath(root));
-    return roots;
+    if (!prefix) return folders;
+    for (const std::string& folder : Linux::ApplicationDataFoldersIn(*prefix)) folders.push_back(Linux::ProgramPath(folder));
+    return folders;
 }
 
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {

@@ -32,7 +32,7 @@ std::optional<std::string> DriveFolder(const std::string& prefix, char letter) {
 }
 
 // Where Wine keeps a user's roaming application data, below the prefix's drive_c/users/<name>.
-constexpr char kTerminalDataBelowUser[] = "AppData/Roaming/MetaQuotes/Terminal";
+constexpr char kApplicationDataBelowUser[] = "AppData/Roaming";
 
 // The users' folders of a prefix, by name, so that every run finds the terminals in one order.
 std::vector<std::string> UserFolders(const std::string& prefix) {
@@ -76,13 +76,13 @@ std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::str
     return names.empty() ? *folder : Child(*folder, names);
 }
 
-std::vector<std::string> TerminalDataFoldersIn(const std::string& prefix) {
-    std::vector<std::string> roots;
+std::vector<std::string> ApplicationDataFoldersIn(const std::string& prefix) {
+    std::vector<std::string> folders;
     for (const std::string& user : UserFolders(prefix)) {
-        std::string root = Child(user, kTerminalDataBelowUser);
-        if (IsFolder(root)) roots.push_back(std::move(root));
+        std::string folder = Child(user, kApplicationDataBelowUser);
+        if (IsFolder(folder)) folders.push_back(std::move(folder));
     }
-    return roots;
+    return folders;
 }
 
 }  // namespace Linux

@@ -24,9 +24,9 @@ bool HasDriveLetter(std::string_view windowsPath);
 // letter case is left to the lookup that follows.
 std::optional<std::string> DrivePathInPrefix(const std::string& prefix, std::string_view windowsPath);
 
-// The folders that hold the terminals' data folders in a prefix: AppData/Roaming/MetaQuotes/Terminal
-// of each of its users (drive_c/users/<name>) who has one, by user name, so that every run finds
-// the terminals in one order.
-std::vector<std::string> TerminalDataFoldersIn(const std::string& prefix);
+// The users' application data folders in a prefix, %APPDATA% of a Windows program there:
+// AppData/Roaming of each of its users (drive_c/users/<name>) who has one, by user name, so that
+// every run finds the terminals in one order.
+std::vector<std::string> ApplicationDataFoldersIn(const std::string& prefix);
 
 }  // namespace Linux

@@ -78,11 +78,11 @@ std::string CommandLineWord(const char* word) { return word; }
 
 std::string FolderWordToPath(const char* word) { return word; }
 
-// Each user's own; the terminal names its data folders below it.
-std::vector<std::string> TerminalDataRoots(const std::string&) {
+// Each user's own.
+std::vector<std::string> ApplicationDataFolders(const std::string&) {
     const std::string applicationData = EnvironmentVariable("APPDATA");
     if (applicationData.empty()) return {};
-    return {applicationData + (applicationData.back() == '\\' ? "" : "\\") + "MetaQuotes\\Terminal"};
+    return {applicationData};
 }
 
 std::string InstallationFolderPath(const std::string&, const std::string& namedFolder) { return namedFolder; }

@@ -23,6 +23,7 @@
 #include "support/rewrite_check.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ void CheckAlone(const SymbolRecord& record, const SymbolRecord& neighbour) {
     const int order = CompareSymbolNames(*alone, *other);
     if ((order < 0) != before || (order > 0) != after) Fail("CompareSymbolNames differs from the oracle's order");
     const Testing::SystemRecorder quiet;
-    Trace::InstrumentRow(0, *alone);
+    Testing::TraceFor(true).InstrumentRow(0, *alone);
     // The first byte, the NUL, the record's last byte and the NUL assumed behind it.
     const auto nul = static_cast<std::uint32_t>(Testing::OracleName(record).size());
     for (const std::uint32_t position : {0u, nul, 127u, 128u}) {
         if (NameByte(*alone, position) != Testing::OracleByte(record, position)) Fail("NameByte differs from the oracle's");
-        Trace::ComparisonRow(0, *alone, 0, *other, position);
+        Testing::TraceFor(true).ComparisonRow(0, *alone, 0, *other, position);
     }
 }
 

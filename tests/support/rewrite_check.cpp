@@ -13,6 +13,7 @@
 #include "platform/sys.h"
 #include "recorder.h"
 #include "symbol_records.h"
+#include "trace_sinks.h"
 
 namespace Testing {
 namespace {
@@ -52,7 +53,7 @@ std::string OutputOf(const std::function<void()>& write) {
 std::string ExpectedOrderingTable(const SymbolList& records) {
     std::string table;
     OracleSelection(
-        records, [&](std::uint32_t) { table += OutputOf(Trace::StepHeader); },
+        records, [&](std::uint32_t) { table += OutputOf([] { TraceFor(true).StepHeader(); }); },
         [&](const SelectionPass& pass) {
             table += Row({NumberCell(pass.step), NameCell(pass.candidate), ByteCell(pass.candidate, pass.bytePosition),
                           NumberCell(pass.position), NameCell(pass.other), ByteCell(pass.other, pass.bytePosition),
@@ -93,7 +94,7 @@ Rewrite RewriteOnce(const std::string& folder, bool trace, std::size_t count) {
         Utils::FileHdd file;
         SymbolList working;
         SymbolList ordered;
-        SortSymbolFile(folder, trace, file, working, ordered);
+        SortSymbolFile(folder, TraceFor(trace), file, working, ordered);
         // The selection moves the records into the ordered list; plain mode orders them where they were read.
         const SymbolList& holding = trace ? ordered : working;
         const SymbolList& emptied = trace ? working : ordered;
@@ -131,17 +132,17 @@ std::string ExpectedFileTrace(const std::string& filePath, std::string_view file
     const SymbolList records = RecordsOf(fileBytes);
     const auto count = static_cast<std::uint32_t>(records.size());
     std::string trace = OutputOf([&] {
-        Trace::FolderHeader(filePath);
-        Trace::FileSize(static_cast<std::uint32_t>(fileBytes.size()));
-        Trace::RecordCount(count);
-        Trace::InstrumentTableHead();
+        TraceFor(true).FolderHeader(filePath);
+        TraceFor(true).FileSize(static_cast<std::uint32_t>(fileBytes.size()));
+        TraceFor(true).RecordCount(count);
+        TraceFor(true).InstrumentTableHead();
     });
     for (std::uint32_t index = 0; index < count; ++index) trace += Row({NumberCell(index), NameCell(records[index])});
-    trace += OutputOf(Trace::InstrumentTableFoot);
+    trace += OutputOf([] { TraceFor(true).InstrumentTableFoot(); });
     trace += ExpectedOrderingTable(records);
     return trace + OutputOf([&] {
-               Trace::OrderingTableFoot();
-               Trace::WrittenSize(count * static_cast<std::uint32_t>(kSymbolRecordSize));
+               TraceFor(true).OrderingTableFoot();
+               TraceFor(true).WrittenSize(count * static_cast<std::uint32_t>(kSymbolRecordSize));
            });
 }
 

@@ -22,6 +22,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         writtenHandles.clear();
         Sys::Table().WriteFile = NoteWrite;
         const Testing::Thrown thrown =
-            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), false, file_, working_, ordered_); });
+            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), Testing::TraceFor(false), file_, working_, ordered_); });
         wrote_ = std::find(writtenHandles.begin(), writtenHandles.end(), file_.Handle) != writtenHandles.end() ||
                  fs::exists(tree_.Native("S\\symbols.sel.sorting-backup"));
         file_.Close(file_.Handle);

@@ -22,6 +22,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ protected:
             Utils::FileHdd file;
             SymbolList working;
             SymbolList ordered;
-            SortSymbolFile(tree_.Path("S"), GetParam(), file, working, ordered);
+            SortSymbolFile(tree_.Path("S"), Testing::TraceFor(GetParam()), file, working, ordered);
         });
     }
 

@@ -19,6 +19,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ std::string FinishedBackup(const SymbolList& records = kRecords, const SymbolLis
 
 // ---- The format ---------------------------------------------------------------------------------
 
-TEST(SortingBackupFormat, AFinishedBackupTellsTheRecordsTheSizeAndTheSortedChecksum) {
+TEST(SortingBackupFormat, AFinishedBackupTellsTheRecordsTheSizeAndTheSortedDigest) {
     const std::optional<SortingBackupContent> read = ReadSortingBackupBytes(FinishedBackup());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->fileSize, kOriginal.size());
     EXPECT_EQ(Testing::RecordBytes(read->records), Testing::RecordBytes(kRecords));
-    EXPECT_EQ(read->sortedChecksum, RecordsDigest(kSorted));
+    EXPECT_EQ(read->sortedDigest, RecordsDigest(kSorted));
 }
 
 // Cut at any length, or with any one byte changed, it is not a finished backup.
@@ -61,6 +62,66 @@ TEST(SortingBackupFormat, ABackupCutShortOrTornAnywhereIsNotFinished) {
     EXPECT_FALSE(ReadSortingBackupBytes(backup + "x")) << "a byte more";
 }
 
+// ---- The verdict ------------------------------------------------------------------------------
+
+// The file's records as a write ended after byte `written` of the record region leaves them.
+SymbolList RecordsWrittenUpTo(std::size_t written) {
+    return Testing::RecordsOf(kSortedFile.substr(0, 4 + written) + kOriginal.substr(4 + written));
+}
+
+SymbolList WithByte(SymbolList records, std::size_t at, char byte) {
+    reinterpret_cast<char*>(records.data())[at] = byte;
+    return records;
+}
+
+struct Judged {
+    const char* what;
+    bool backupThere;
+    bool finished;
+    std::uint64_t fileSize;
+    std::optional<SymbolList> recordsNow;
+    BackupVerdict verdict;
+};
+
+TEST(SortingBackupVerdict, JudgesWhatARunFindsBesideTheFileAndInIt) {
+    const std::size_t region = kRecords.size() * kSymbolRecordSize;
+    const std::uint64_t size = kOriginal.size();
+    const SymbolList scattered = [&] {
+        SymbolList records = kRecords;
+        for (std::size_t at = 0; at < region; at += 2)
+            reinterpret_cast<char*>(records.data())[at] = reinterpret_cast<const char*>(kSorted.data())[at];
+        return records;
+    }();
+    const Judged cases[] = {
+        {"no backup", false, false, size, std::nullopt, BackupVerdict::None},
+        {"an unfinished backup", true, false, size, std::nullopt, BackupVerdict::Unfinished},
+        {"a file of another size", true, true, size + 128, std::nullopt, BackupVerdict::Outdated},
+        {"the records as read", true, true, size, kRecords, BackupVerdict::Whole},
+        {"the records in order", true, true, size, kSorted, BackupVerdict::Whole},
+        {"a write cut after one byte", true, true, size, RecordsWrittenUpTo(1), BackupVerdict::Torn},
+        {"a write cut in the middle", true, true, size, RecordsWrittenUpTo(region / 2), BackupVerdict::Torn},
+        {"every other byte written", true, true, size, scattered, BackupVerdict::Torn},
+        {"a byte neither as read nor in order", true, true, size, WithByte(RecordsWrittenUpTo(200), 3 * 128, 'Z'),
+         BackupVerdict::Outdated},
+    };
+    for (const Judged& c : cases) {
+        BackupFindings found;
+        found.backupThere = c.backupThere;
+        if (c.finished) found.backup = FinishedBackupOf(FinishedBackup());
+        found.fileSize = c.fileSize;
+        EXPECT_EQ(VerdictNeedsRecords(found), c.recordsNow.has_value()) << c.what;
+        found.recordsNow = c.recordsNow;
+        EXPECT_EQ(JudgeSortingBackup(found), c.verdict) << c.what;
+    }
+}
+
+// A backup whose records in order are not those it names was made by another order: unfinished.
+TEST(SortingBackupVerdict, ABackupOfAnotherOrderIsNoFinishedBackup) {
+    ASSERT_TRUE(FinishedBackupOf(FinishedBackup()));
+    EXPECT_EQ(Testing::RecordBytes(FinishedBackupOf(FinishedBackup())->sorted), Testing::RecordBytes(kSorted));
+    EXPECT_FALSE(FinishedBackupOf(FinishedBackup(kRecords, kRecords)));
+}
+
 // ---- Runs that find a backup --------------------------------------------------------------------
 
 class SortingBackupTest : public testing::Test {
@@ -73,7 +134,7 @@ protected:
 
     Testing::Thrown Sort() {
         const Testing::Thrown thrown =
-            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), false, file_, working_, ordered_); });
+            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), Testing::TraceFor(false), file_, working_, ordered_); });
         file_.Close(file_.Handle);
         return thrown;
     }
@@ -155,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotApplied{"TrailerCutShort", kOriginal, FinishedBackup().substr(0, FinishedBackup().size() - 5), true},
         NotApplied{"Empty", kOriginal, "", true},
         // A backup whose order another build of the program made: it cannot tell which is which.
-        NotApplied{"SortedChecksumOfAnotherOrder", kOriginal, FinishedBackup(kRecords, kRecords), true},
+        NotApplied{"SortedDigestOfAnotherOrder", kOriginal, FinishedBackup(kRecords, kRecords), true},
         NotApplied{"ARecordRenamedSince", kRenamed, FinishedBackup(), false},
         NotApplied{"RecordsAddedSince", kSortedFile + Testing::RecordBytes(MakeRecords({"NEW"})), FinishedBackup(),
                    false},
@@ -205,7 +266,7 @@ TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWit
     Fault::Arm({.call = Fault::Call::Any, .nth = 1000000});
     Utils::FileHdd file;
     const Testing::Thrown thrown =
-        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), false, file, working_, ordered_); });
+        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), Testing::TraceFor(false), file, working_, ordered_); });
     file.Close(file.Handle);
     EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
     // The file's open and the look-up of its path before the write; no third one for a backup.

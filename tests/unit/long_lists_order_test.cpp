@@ -17,7 +17,6 @@
 #include "app/ordering.h"
 #include "app/symbol_name.h"
 #include "support/name_oracle.h"
-#include "support/recorder.h"
 #include "support/symbol_records.h"
 
 namespace {
@@ -195,10 +194,10 @@ TEST_P(CyclesOfThePermutation, MoveEveryRecordWholeToItsPlace) {
     SymbolList file(sorted.size());
     for (std::uint32_t k = 0; k < sorted.size(); ++k) file[places[k]] = sorted[k];
     if (file.size() <= 200) {
-        const Testing::SystemRecorder quiet;
+        SilentTrace quiet;
         SymbolList working = file;
         SymbolList selected(file.size());
-        OrderSymbolRecords(working, selected);
+        OrderSymbolRecords(working, selected, quiet);
         ASSERT_EQ(RecordBytes(selected), RecordBytes(sorted));
     }
     SortSymbolRecords(file);

@@ -13,6 +13,7 @@
 #include "support/name_oracle.h"
 #include "support/recorder.h"
 #include "support/symbol_records.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ Ordered Order(SymbolList working, bool trace) {
         return {working, recorder.Output(), false};
     }
     SymbolList ordered(working.size());
-    OrderSymbolRecords(working, ordered);
+    OrderSymbolRecords(working, ordered, Testing::TraceFor(true));
     return {ordered, recorder.Output(), working.empty()};
 }
 

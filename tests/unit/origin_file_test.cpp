@@ -58,15 +58,14 @@ TEST_P(OriginTextTest, GivesThePathOrNothing) { EXPECT_EQ(OriginFolderText(GetPa
 INSTANTIATE_TEST_SUITE_P(Encodings, OriginTextTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<OriginCase>& tested) { return std::string(tested.param.name); });
 
-// A folder outside any Wine prefix: the named path comes back as it stands.
-TEST(InstallationNamedByTest, ReadsTheFileOfTheFolder) {
+TEST(OriginFileFolderTest, ReadsTheFile) {
     Testing::TempTree tree;
     tree.MakeFolder("data");
     tree.MakeFile("data\\origin.txt", "\xFF\xFE" + Testing::Utf16Le(kPath + "\r\n"));
-    EXPECT_EQ(InstallationNamedBy(tree.Path("data")), kPath);
+    EXPECT_EQ(OriginFileFolder(tree.Path("data\\origin.txt")), kPath);
 }
 
-TEST(InstallationNamedByTest, AMissingOversizedOrUnreadableFileIsNone) {
+TEST(OriginFileFolderTest, AMissingOversizedOrUnreadableFileIsNone) {
     Testing::TempTree tree;
     tree.MakeFolder("missing");
     tree.MakeFolder("folder\\origin.txt");
@@ -74,17 +73,17 @@ TEST(InstallationNamedByTest, AMissingOversizedOrUnreadableFileIsNone) {
     tree.MakeFolder("data");
     tree.MakeFile("large\\origin.txt", kPath + std::string(5000, ' '));
     for (const char* folder : {"missing", "folder", "large", "absent"})
-        EXPECT_EQ(InstallationNamedBy(tree.Path(folder)), std::nullopt) << folder;
+        EXPECT_EQ(OriginFileFolder(tree.Path(folder) + "\\origin.txt"), std::nullopt) << folder;
 
     tree.MakeFile("data\\origin.txt", kPath);
     for (const Fault::Call call : {Fault::Call::CreateFileA, Fault::Call::GetFileSize, Fault::Call::ReadFile}) {
         Fault::Arm({.call = call, .error = ERROR_ACCESS_DENIED});
-        EXPECT_EQ(InstallationNamedBy(tree.Path("data")), std::nullopt);
+        EXPECT_EQ(OriginFileFolder(tree.Path("data\\origin.txt")), std::nullopt);
         EXPECT_TRUE(Fault::Fired());
         Fault::Disarm();
     }
     Fault::Arm({.call = Fault::Call::ReadFile, .effect = Fault::Effect::Short});
-    EXPECT_EQ(InstallationNamedBy(tree.Path("data")), std::nullopt);
+    EXPECT_EQ(OriginFileFolder(tree.Path("data\\origin.txt")), std::nullopt);
     Fault::Disarm();
 }
 

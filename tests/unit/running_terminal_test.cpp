@@ -22,6 +22,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ const ListedProcess kOtherTerminal{"terminal.exe", "C:\\Program Files (x86)\\Met
 std::string Checked(const std::vector<ListedProcess>& processes, bool trace = false,
                     const std::string& folder = kFolder) {
     const Testing::ProcessList list(processes);
-    const Testing::Thrown thrown = Testing::CatchThrown([&] { RefuseRunningTerminal(folder, trace); });
+    const Testing::Thrown thrown = Testing::CatchThrown([&] { RefuseRunningTerminal(folder, Testing::TraceFor(trace)); });
     EXPECT_FALSE(thrown.charPointer);
     return thrown.text.value_or("");
 }

@@ -13,6 +13,7 @@
 #include "support/recorder.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ Outcome Discover(const std::optional<std::string>& folderWord, bool trace = fals
     Utils::FolderList listing;
     Outcome outcome;
     outcome.thrown =
-        Testing::CatchThrown([&] { outcome.folders = FindServerFolders(folderWord, trace, texts, listing); });
+        Testing::CatchThrown([&] { outcome.folders = FindServerFolders(folderWord, Testing::TraceFor(trace), texts, listing); });
     return outcome;
 }
 

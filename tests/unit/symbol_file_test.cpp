@@ -12,6 +12,7 @@
 #include "support/recorder.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class SymbolFileTest : public testing::Test {
 protected:
     ~SymbolFileTest() override { Fault::Disarm(); }
 
-    void Sort(const std::string& name) { SortSymbolFile(tree_.Path(name), false, file_, working_, ordered_); }
+    void Sort(const std::string& name) { SortSymbolFile(tree_.Path(name), Testing::TraceFor(false), file_, working_, ordered_); }
 
     std::string Content(const std::string& name) const { return tree_.ReadFile(name + "\\symbols.sel"); }
 
@@ -70,7 +71,7 @@ TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteB
         const std::string folder = NumberedFolder(trace);
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
         Fault::Arm(kCountOnly);
-        SortSymbolFile(tree_.Path(folder), trace, file_, working_, ordered_);
+        SortSymbolFile(tree_.Path(folder), Testing::TraceFor(trace), file_, working_, ordered_);
         EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 3u);
@@ -180,9 +181,9 @@ TEST_P(FailureInTheSecondFolder, LeavesItAndTheThirdUntouched) {
     bool thrownAsText = false;
     bool thrownOtherwise = false;
     try {
-        SortSymbolFile(tree_.Path("1"), trace, file_, working_, ordered_);
+        SortSymbolFile(tree_.Path("1"), Testing::TraceFor(trace), file_, working_, ordered_);
         Fault::Arm(GetParam().plan);
-        for (const std::string name : {"2", "3"}) SortSymbolFile(tree_.Path(name), trace, file_, working_, ordered_);
+        for (const std::string name : {"2", "3"}) SortSymbolFile(tree_.Path(name), Testing::TraceFor(trace), file_, working_, ordered_);
     } catch (const std::string&) {
         thrownAsText = true;
     } catch (const std::bad_alloc&) {

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/installation_folder.h"
 #include "app/server_folders.h"
+#include "app/terminal_folders.h"
 #include "platform/sys.h"
 #include "support/current_folder.h"
 #include "support/recorder.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
 #include "support/utf16.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
         Utils::FolderList listing;
         Outcome outcome;
         outcome.thrown = Testing::CatchThrown(
-            [&] { outcome.folders = FindServerFolders(tree_.Path(start), trace, texts, listing); });
+            [&] { outcome.folders = FindServerFolders(tree_.Path(start), Testing::TraceFor(trace), texts, listing); });
         return outcome;
     }
 
@@ -159,15 +160,23 @@ TEST_F(TerminalFoldersTest, TraceModeNamesTheDataFoldersAStartLedTo) {
     }
 }
 
+// The installation of the terminal folder above a server folder's history; nothing without one.
+std::optional<std::string> InstallationOfServer(const std::string& serverFolder) {
+    const std::optional<std::string> terminal = TerminalFolderOf(serverFolder);
+    if (!terminal) return std::nullopt;
+    return InstallationFolderOf(*terminal);
+}
+
 TEST_F(TerminalFoldersTest, EachServerFolderBelongsToTheInstallationItsDataFolderNames) {
-    EXPECT_EQ(InstallationFolderOf(tree_.Path(kMain + "\\history\\Alpha")), tree_.Path(kFiles + "MetaTrader 4"));
-    EXPECT_EQ(InstallationFolderOf(tree_.Path(kSecond + "\\History\\Gamma")), tree_.Path(kFiles + "Alpari MT4"));
-    EXPECT_EQ(InstallationFolderOf(tree_.Path("drive_c\\Portable MT4\\history\\Broker-Portable")),
+    EXPECT_EQ(TerminalFolderOf(tree_.Path(kMain + "\\history\\Alpha")), tree_.Path(kMain));
+    EXPECT_EQ(InstallationOfServer(tree_.Path(kMain + "\\history\\Alpha")), tree_.Path(kFiles + "MetaTrader 4"));
+    EXPECT_EQ(InstallationOfServer(tree_.Path(kSecond + "\\History\\Gamma")), tree_.Path(kFiles + "Alpari MT4"));
+    EXPECT_EQ(InstallationOfServer(tree_.Path("drive_c\\Portable MT4\\history\\Broker-Portable")),
               tree_.Path("drive_c\\Portable MT4"));
-    EXPECT_EQ(InstallationFolderOf(tree_.Path(kMain + "\\history\\Alpha\\..\\Beta")),
+    EXPECT_EQ(InstallationOfServer(tree_.Path(kMain + "\\history\\Alpha\\..\\Beta")),
               tree_.Path(kFiles + "MetaTrader 4"));
-    EXPECT_EQ(InstallationFolderOf(tree_.Path(kMain) + "/history/./Alpha"), tree_.Path(kFiles + "MetaTrader 4"));
-    EXPECT_EQ(InstallationFolderOf(tree_.Path(kTerminal + "\\Common\\Files")), std::nullopt);
+    EXPECT_EQ(InstallationOfServer(tree_.Path(kMain) + "/history/./Alpha"), tree_.Path(kFiles + "MetaTrader 4"));
+    EXPECT_EQ(TerminalFolderOf(tree_.Path(kTerminal + "\\Common\\Files")), std::nullopt);
 }
 
 // A folder word typed relative to the current folder: compared with a running terminal's
@@ -176,8 +185,8 @@ TEST_F(TerminalFoldersTest, ARelativeServerFolderIsFoundFromTheCurrentFolder) {
     const Testing::CurrentFolderGuard inTerminals(tree_.Native(kTerminal + "\\Common"));
     const std::string main = kMain.substr(kTerminal.size() + 1);
 
-    EXPECT_EQ(InstallationFolderOf("..\\" + main + "\\history\\Alpha"), tree_.Path(kFiles + "MetaTrader 4"));
-    EXPECT_EQ(InstallationFolderOf("..\\..\\Terminal\\" + main + "\\history\\Alpha"),
+    EXPECT_EQ(InstallationOfServer("..\\" + main + "\\history\\Alpha"), tree_.Path(kFiles + "MetaTrader 4"));
+    EXPECT_EQ(InstallationOfServer("..\\..\\Terminal\\" + main + "\\history\\Alpha"),
               tree_.Path(kFiles + "MetaTrader 4"));
 }
 

@@ -10,6 +10,7 @@
 #include "support/recorder.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string TraceOfFolder(const std::string& folder) {
         Utils::FileHdd file;
         SymbolList working;
         SymbolList ordered;
-        SortSymbolFile(folder, true, file, working, ordered);
+        SortSymbolFile(folder, Testing::TraceFor(true), file, working, ordered);
     });
 }
 
@@ -139,7 +140,7 @@ TEST(TraceOfAFile, WithoutTraceModeNothingIsWritten) {
                       Utils::FileHdd file;
                       SymbolList working;
                       SymbolList ordered;
-                      SortSymbolFile(tree.Path(name), false, file, working, ordered);
+                      SortSymbolFile(tree.Path(name), Testing::TraceFor(false), file, working, ordered);
                   }),
                   "")
             << name;
@@ -149,10 +150,10 @@ TEST(TraceOfAFile, WithoutTraceModeNothingIsWritten) {
 // The heads carry code page 1251 bytes, spelled out here so that a wrong source or execution
 // character set cannot slip through on both sides of a comparison; the sign No is 0xB9.
 TEST(TraceTables, HeadsAreCodePage1251Bytes) {
-    EXPECT_EQ(Captured(Trace::InstrumentTableHead),
+    EXPECT_EQ(Captured([] { Testing::TraceFor(true).InstrumentTableHead(); }),
               "+----------------+\n|  \xC8\xCD\xD1\xD2\xD0\xD3\xCC\xC5\xCD\xD2\xDB   |\n+---+------------+\n"
               "| \xB9 |   TOOLS    |\n+---+------------+\n");
-    EXPECT_EQ(Captured(Trace::StepHeader),
+    EXPECT_EQ(Captured([] { Testing::TraceFor(true).StepHeader(); }),
               "+---------------------------------------------+\n"
               "|           \xD1\xCE\xD0\xD2\xC8\xD0\xCE\xC2\xCA\xC0 \xC8\xCD\xD1\xD2\xD0\xD3\xCC\xC5\xCD\xD2\xCE\xC2"
               "           |\n"
@@ -178,23 +179,23 @@ const std::string kNoNulName(128, 'Q');
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraceRows,
     testing::Values(
-        RowCase{"short name", [] { Trace::InstrumentRow(7, MakeRecord("GOLD", 1)); }, "|  7|        GOLD|"},
-        RowCase{"empty name", [] { Trace::InstrumentRow(0, MakeRecord("", 1)); }, "|  0|            |"},
+        RowCase{"short name", [] { Testing::TraceFor(true).InstrumentRow(7, MakeRecord("GOLD", 1)); }, "|  7|        GOLD|"},
+        RowCase{"empty name", [] { Testing::TraceFor(true).InstrumentRow(0, MakeRecord("", 1)); }, "|  0|            |"},
         RowCase{"long name and four-digit index",
-                [] { Trace::InstrumentRow(1234, MakeRecord("EURUSD.micro.x", 1)); }, "|1234|EURUSD.micro.x|"},
+                [] { Testing::TraceFor(true).InstrumentRow(1234, MakeRecord("EURUSD.micro.x", 1)); }, "|1234|EURUSD.micro.x|"},
         RowCase{"name without NUL stops at the record's end",
-                [] { Trace::InstrumentRow(3, MakeRecord(kNoNulName, 1)); }, "|  3|" + kNoNulName + "|"},
-        RowCase{"Cyrillic name", [] { Trace::InstrumentRow(2, MakeRecord("Сбербанк", 1)); },
+                [] { Testing::TraceFor(true).InstrumentRow(3, MakeRecord(kNoNulName, 1)); }, "|  3|" + kNoNulName + "|"},
+        RowCase{"Cyrillic name", [] { Testing::TraceFor(true).InstrumentRow(2, MakeRecord("Сбербанк", 1)); },
                 "|  2|    \xD1\xE1\xE5\xF0\xE1\xE0\xED\xEA|"},
         RowCase{"NUL at the end of the shorter name",
-                [] { Trace::ComparisonRow(0, MakeRecord("EUR", 1), 1, MakeRecord("EURUSD", 2), 3); },
+                [] { Testing::TraceFor(true).ComparisonRow(0, MakeRecord("EUR", 1), 1, MakeRecord("EURUSD", 2), 3); },
                 "|  0|         EUR|  \0|  1|      EURUSD|  U|  3|"s},
         RowCase{"Cyrillic bytes",
-                [] { Trace::ComparisonRow(4, MakeRecord("ГАЗП", 1), 5, MakeRecord("ГМКН", 2), 1); },
+                [] { Testing::TraceFor(true).ComparisonRow(4, MakeRecord("ГАЗП", 1), 5, MakeRecord("ГМКН", 2), 1); },
                 "|  4|        \xC3\xC0\xC7\xCF|  \xC0|  5|        \xC3\xCC\xCA\xCD|  \xCC|  1|"},
         RowCase{"wide numbers and names",
                 [] {
-                    Trace::ComparisonRow(1000, MakeRecord("XAUUSD.spot.ecn", 1), 12345,
+                    Testing::TraceFor(true).ComparisonRow(1000, MakeRecord("XAUUSD.spot.ecn", 1), 12345,
                                          MakeRecord("XAUUSD.spot.ecn2", 2), 15);
                 },
                 "|1000|XAUUSD.spot.ecn|  \0|12345|XAUUSD.spot.ecn2|  2| 15|"s}),
@@ -202,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TraceLines, NumbersAreWrittenWhole) {
     EXPECT_EQ(Captured([] {
-                  Trace::FileSize(4294967295u);
-                  Trace::RecordCount(33554431u);
-                  Trace::WrittenSize(0);
+                  Testing::TraceFor(true).FileSize(4294967295u);
+                  Testing::TraceFor(true).RecordCount(33554431u);
+                  Testing::TraceFor(true).WrittenSize(0);
               }),
               Lines({"Размер файла \"symbols.sel\": 4294967295 байт.",
                      "В файле \"symbols.sel\" зарегистрировано 33554431 инструментов.",

@@ -16,6 +16,7 @@
 #include "support/rewrite_check.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ class WhyNotReached : public testing::TestWithParam<Case> {};
 TEST_P(WhyNotReached, IsToldFromTheNameThePathAndTheSearchError) {
     const Case& tested = GetParam();
     const std::string filePath = tested.folder + "\\symbols.sel";
-    Sys::SetLastError(tested.error);
-    const std::optional<UnreachedServer> unreached =
-        PassOverFolderWithoutFile(tested.folder, filePath, Utils::PathKind::Absent, false);
+    const std::optional<UnreachedServer> unreached = PassOverFolderWithoutFile(
+        tested.folder, filePath, Utils::PathKind::Absent, tested.error, Testing::TraceFor(false));
     ASSERT_EQ(unreached.has_value(), tested.reason.has_value());
     if (!unreached) return;
     EXPECT_EQ(unreached->folder, tested.folder);
@@ -69,9 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& tested) { return std::string(tested.param.name); });
 
 TEST(WhyNotReached, AFolderNamedSymbolsSelIsNoFileAndNoFault) {
-    Sys::SetLastError(ERROR_ACCESS_DENIED);
     EXPECT_FALSE(PassOverFolderWithoutFile(kHistory + "a?b", kHistory + "a?b\\symbols.sel", Utils::PathKind::Folder,
-                                           false));
+                                           ERROR_ACCESS_DENIED, Testing::TraceFor(false)));
 }
 
 // ---- Whole runs --------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ pid_t StartSortSignalledAt(const Testing::TempTree& tree, const Point& where, in
         Utils::FileHdd file;
         SymbolList working;
         SymbolList ordered;
-        SortSymbolFile(tree.Path("S"), false, file, working, ordered);
+        SortSymbolFile(tree.Path("S"), Testing::TraceFor(false), file, working, ordered);
         ::_exit(0);
     }
     return child;
@@ -112,7 +113,7 @@ Testing::Thrown SortAgain(const Testing::TempTree& tree) {
     Utils::FileHdd file;
     SymbolList working;
     SymbolList ordered;
-    return Testing::CatchThrown([&] { SortSymbolFile(tree.Path("S"), false, file, working, ordered); });
+    return Testing::CatchThrown([&] { SortSymbolFile(tree.Path("S"), Testing::TraceFor(false), file, working, ordered); });
 }
 
 bool BackupLeft(const Testing::TempTree& tree) {

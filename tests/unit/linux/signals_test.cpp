@@ -12,6 +12,7 @@
 #include "platform/sys.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(LinuxSignals, ASignalThatEndsTheProgramDuringTheWriteWaitsUntilTheFileIsWho
             Utils::FileHdd file;
             SymbolList working;
             SymbolList ordered;
-            SortSymbolFile(tree.Path("S"), false, file, working, ordered);
+            SortSymbolFile(tree.Path("S"), Testing::TraceFor(false), file, working, ordered);
             ::_exit(0);
         }
         int status = -1;

@@ -1,6 +1,6 @@
-// The Linux program among a Wine prefix's terminals: the users' folders of the terminals' data
-// folders, origin.txt's C:\ paths as the prefix maps them, and the environment as a Windows
-// program reads it.
+// The Linux program among a Wine prefix's terminals: the users' application data folders,
+// origin.txt's C:\ paths as the prefix maps them, and the environment as a Windows program
+// reads it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,12 +32,13 @@ protected:
     Testing::TempTree tree_;
 };
 
-TEST_F(WineDataFoldersTest, TheDataFoldersAreThoseOfEveryUserWhoHasThem) {
-    const std::vector<std::string> roots =
-        Sys::TerminalDataRoots(tree_.Path("prefix\\drive_c\\Program Files (x86)\\MetaTrader 4"));
+TEST_F(WineDataFoldersTest, TheApplicationDataIsThatOfEveryUserWhoHasOne) {
+    const std::vector<std::string> folders =
+        Sys::ApplicationDataFolders(tree_.Path("prefix\\drive_c\\Program Files (x86)\\MetaTrader 4"));
 
-    EXPECT_EQ(roots, std::vector<std::string>{tree_.Path(kAliceTerminals)});
-    EXPECT_TRUE(Sys::TerminalDataRoots(tree_.Path()).empty()) << "a folder in no prefix";
+    EXPECT_EQ(folders, (std::vector<std::string>{tree_.Path("prefix\\drive_c\\users\\alice\\AppData\\Roaming"),
+                                                 tree_.Path("prefix\\drive_c\\users\\bob\\AppData\\Roaming")}));
+    EXPECT_TRUE(Sys::ApplicationDataFolders(tree_.Path()).empty()) << "a folder in no prefix";
 }
 
 TEST_F(WineDataFoldersTest, OriginPathsOfDriveCAreFoldersOfThePrefix) {

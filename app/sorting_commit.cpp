@@ -1,0 +1,248 @@
+#include "sorting_commit.h"
+
+#include <algorithm>
+
+#include "call_failure_text.h"
+#include "journal.h"
+#include "records_digest.h"
+#include "utils/paths.h"
+
+namespace {
+
+std::uint32_t RecordBytes(std::size_t count) { return static_cast<std::uint32_t>(count * kSymbolRecordSize); }
+
+// A file too short for its header holds no records: without this guard the count would wrap to
+// 33554431 and the run would die asking for 4 GiB instead of leaving the file as it is.
+std::uint32_t RecordCount(std::uint32_t fileSize) {
+    if (fileSize < kSymbolFileHeaderSize) return 0;
+    return (fileSize - kSymbolFileHeaderSize) / static_cast<std::uint32_t>(kSymbolRecordSize);
+}
+
+// ---- The file -----------------------------------------------------------------------------------
+
+void PositionBehindHeader(Utils::FileHdd& file) {
+    file.SetPointer(static_cast<std::int32_t>(kSymbolFileHeaderSize), FILE_BEGIN);
+}
+
+// Others may read the file while the run holds it, but nobody may write it: a second run, or any
+// program writing between this run's reads and its write, would have records lost or doubled.
+// An opener that asks to write is refused with a sharing violation instead.
+void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
+    file.Init(path, nullptr, true);
+    file.ShareMode = FILE_SHARE_READ;
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+}
+
+void FlushToDisk(const Utils::FileHdd& file) {
+    CheckedCall("FlushToDisk", "Не записаны на диск данные файла:", file.Path,
+                [&] { return Sys::FlushFileBuffers(file.Handle); });
+}
+
+// A write that fails part of the way has put some records over others, and a record written over
+// with another one is lost from the file. Writing the whole list once more, through a handle of its
+// own (the failed write closed the file), leaves the file completely rewritten instead. It is the
+// first failure that the run reports, so whatever this attempt meets is let go.
+void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& sorted) noexcept {
+    try {
+        Utils::FileHdd again;
+        OpenSharingOnlyReads(again, path);
+        PositionBehindHeader(again);
+        again.Write(sorted.data(), RecordBytes(sorted.size()));
+    } catch (...) {
+    }
+}
+
+// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
+// the middle of the write would lose records; the journal reaches a little further than the file.
+void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSize, std::size_t count) {
+    const std::uint64_t reached =
+        std::max<std::uint64_t>(fileSize, RecordBytes(count) + std::uint64_t{kSortingBackupTrailerSize});
+    const std::uint64_t limit = Sys::FileSizeLimit();
+    if (reached <= limit) return;
+    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
+        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + filePath +
+        "\nФайл не отсортирован.";
+}
+
+// ---- The journal --------------------------------------------------------------------------------
+
+void DeleteJournal(const std::string& journalPath) {
+    CheckedCall("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath,
+                [&] { return Sys::DeleteFileA(journalPath.c_str()); });
+}
+
+// A journal that is never to be applied is kept for the user under a name that says why; one kept
+// earlier for the same reason gives way to it.
+[[noreturn]] void KeepJournal(const std::string& journalPath, const std::string& keptPath, const std::string& why,
+                              const std::string& filePath) {
+    CheckedCall("KeepSortingBackup", "Не переименована резервная копия файла:", journalPath,
+                [&] { return Sys::MoveFileExA(journalPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING); });
+    throw "\n" + why + "\n" + filePath + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
+}
+
+std::string WholeFile(const std::string& path) {
+    Utils::FileHdd file;
+    file.Init(path, nullptr, true);
+    file.DesiredAccess = GENERIC_READ;
+    file.ShareMode = FILE_SHARE_READ;
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    std::string bytes(file.Size32(), '\0');
+    file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
+
+SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
+    SymbolList records(count);
+    PositionBehindHeader(file);
+    file.Read(records.data(), RecordBytes(count));
+    return records;
+}
+
+// What the verdict needs, read in this order and no further than it needs: whether a journal is
+// there, then the journal, then the file's records.
+BackupFindings FindJournal(Utils::FileHdd& file, std::uint64_t fileSize) {
+    BackupFindings found;
+    found.fileSize = fileSize;
+    const std::string journalPath = SortingBackupPath(file.Path);
+    found.backupThere = Utils::GetPathKind(journalPath) == Utils::PathKind::File;
+    if (!found.backupThere) return found;
+    found.backup = FinishedBackupOf(WholeFile(journalPath));
+    if (VerdictNeedsRecords(found)) found.recordsNow = RecordsNow(file, found.backup->content.records.size());
+    return found;
+}
+
+}  // namespace
+
+SortingCommit::SortingCommit(Utils::FileHdd& file, const std::string& path) : file_(file) {
+    OpenSharingOnlyReads(file_, path);
+    size_ = file_.Size32();
+    identity_ = IdentifyOpenedFile(file_);
+    RollBackHotJournal();
+}
+
+SortingCommit::~SortingCommit() {
+    if (state_ == State::JournalBegun || state_ == State::JournalFinished) DiscardJournal();
+}
+
+// The one answer to each verdict (journal.h).
+void SortingCommit::RollBackHotJournal() {
+    const std::string journalPath = SortingBackupPath(file_.Path);
+    const BackupFindings found = FindJournal(file_, identity_.size);
+    const BackupVerdict verdict = JudgeSortingBackup(found);
+    switch (verdict) {
+    case BackupVerdict::None:
+        return;
+    case BackupVerdict::Unfinished:
+        KeepJournal(journalPath, IncompleteBackupPath(file_.Path),
+                    "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, не закончена и не "
+                    "применена:",
+                    file_.Path);
+    case BackupVerdict::Outdated:
+        KeepJournal(journalPath, OutdatedBackupPath(file_.Path),
+                    "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, его резервная копия "
+                    "не применена:",
+                    file_.Path);
+    case BackupVerdict::Torn:
+        PositionBehindHeader(file_);
+        file_.Write(found.backup->content.records.data(), RecordBytes(found.backup->content.records.size()));
+        [[fallthrough]];
+    case BackupVerdict::Whole:
+        // What the interrupted run wrote may still be only in memory: the journal goes once it is not.
+        FlushToDisk(file_);
+        DeleteJournal(journalPath);
+    }
+    // The file put back is not the file identified: its times have changed.
+    if (verdict == BackupVerdict::Torn) identity_ = IdentifyOpenedFile(file_);
+}
+
+std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
+    // 1. The records are read, and the file size limit is compared with what the commit will write.
+    const SymbolList& read = ReadRecords(records);
+    // 2. The records as read go to a new journal.
+    BeginJournal(read);
+    // 3. The records are put in order, and the journal is finished and goes to the disk.
+    const SymbolList& sorted = records.Order();
+    FinishJournal(sorted);
+    // 4. The checks before the write.
+    CheckBeforeTheWrite();
+    // 5. The one in-place write, and the file's flush.
+    const std::uint32_t written = WriteInPlace(sorted);
+    // 6. The journal's removal.
+    RemoveJournal();
+    return written;
+}
+
+const SymbolList& SortingCommit::ReadRecords(RecordsInMemory& records) {
+    PositionBehindHeader(file_);
+    const SymbolList& read = records.Read(file_, RecordCount(size_));
+    identity_ = WithRecordsRead(identity_, read);
+    // A file without records is not written at all.
+    if (!read.empty()) RefuseBeyondFileSizeLimit(file_.Path, identity_.size, read.size());
+    return read;
+}
+
+// Made only where no file of its name is, and shared with nobody while the commit has it.
+void SortingCommit::BeginJournal(const SymbolList& read) {
+    held_.emplace();
+    // A file without records, which the write leaves as it is, needs none; nor can a file have one
+    // whose path is too long for the journal's name (within 15 bytes of the longest path).
+    if (read.empty() || !Utils::IsValidPath(SortingBackupPath(file_.Path))) {
+        state_ = State::Unjournaled;
+        return;
+    }
+    journal_.Init(SortingBackupPath(file_.Path), nullptr, true);
+    journal_.ShareMode = 0;
+    // Its bytes are for the disk alone: written through, they need no room in the system's cache.
+    journal_.FlagsAndAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
+    journal_.Handle = journal_.PrimeCreate(journal_.Path, CREATE_NEW);
+    // An open that failed without a recorded error made no journal; the write below says so.
+    if (journal_.Handle != nullptr) state_ = State::JournalBegun;
+    journal_.Write(read.data(), RecordBytes(read.size()));
+}
+
+void SortingCommit::FinishJournal(const SymbolList& sorted) {
+    if (state_ != State::JournalBegun) return;
+    const std::string trailer = TrailerBytes(
+        {static_cast<std::uint32_t>(sorted.size()), identity_.size, identity_.recordsDigest, RecordsDigest(sorted)});
+    journal_.Write(trailer.data(), static_cast<std::uint32_t>(trailer.size()));
+    FlushToDisk(journal_);
+    journal_.Close(journal_.Handle);
+    state_ = State::JournalFinished;
+}
+
+void SortingCommit::CheckBeforeTheWrite() { RefuseChangedFile(file_, identity_); }
+
+// Nothing reaches the disk before this single write but the journal, so a failure earlier leaves
+// the file as it was; nor does anything while another program has changed the file since its
+// records were read. A write that does not end leaves the journal for the next run to put the
+// file back.
+std::uint32_t SortingCommit::WriteInPlace(const SymbolList& sorted) {
+    PositionBehindHeader(file_);
+    if (state_ == State::JournalFinished) state_ = State::JournalHot;
+    std::uint32_t written = 0;
+    try {
+        written = file_.Write(sorted.data(), RecordBytes(sorted.size()));
+    } catch (...) {
+        WriteAgainAfterAFailedWrite(file_.Path, sorted);
+        throw;
+    }
+    // A list without records is not written, so there is nothing to flush.
+    if (!sorted.empty()) FlushToDisk(file_);
+    return written;
+}
+
+void SortingCommit::RemoveJournal() {
+    if (state_ == State::JournalHot) DeleteJournal(journal_.Path);
+    state_ = State::Committed;
+    held_.reset();
+}
+
+// Before the file's write nothing needs the journal; what fails here leaves it to the next run,
+// which finds the file as the journal has it and removes it then.
+void SortingCommit::DiscardJournal() noexcept {
+    try {
+        journal_.Close(journal_.Handle);
+    } catch (...) {
+    }
+    Sys::DeleteFileA(journal_.Path.c_str());
+}

@@ -1,0 +1,89 @@
+// The rewrite of one symbols.sel as a commit with a rollback journal (the sorting backup, journal.h),
+// in the manner of a database's pager: the file is opened and a hot journal that an interrupted
+// run left beside it is rolled back (or kept aside); then the commit makes the journal, writes the
+// file in place and removes the journal, in the six steps docs/reliability.md numbers:
+//
+//   1. the records are read, and the file size limit is compared with what the commit will write;
+//   2. the records as read go to a new journal;
+//   3. the records are put in order, and the journal gets its trailer and goes to the disk;
+//   4. the checks before the write (file_identity.h);
+//   5. the one in-place write of the records in order, and the file's flush;
+//   6. the journal's removal.
+//
+// A failure up to step 5 removes the journal and leaves the file as it was; from step 5 on the
+// journal stays for the next run. Each step is a function of its own, called once, in that order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "file_identity.h"
+#include "platform/sys.h"
+#include "symbol_record.h"
+#include "utils/file_hdd.h"
+
+// What the run's mode decides in a commit: how the records come into memory, and how they are put in
+// order.
+class RecordsInMemory {
+public:
+    // Step 1: reads count records from the file's position, right behind its header, and returns
+    // them as read. They are needed as read only until Order.
+    virtual const SymbolList& Read(Utils::FileHdd& file, std::uint32_t count) = 0;
+    // Step 3: puts the records read in order and returns the list that holds them so.
+    virtual const SymbolList& Order() = 0;
+
+protected:
+    ~RecordsInMemory() = default;
+};
+
+class SortingCommit {
+public:
+    // Opens path through the run's file object, sharing it only with readers, reads its size and
+    // identifies it (file_identity.h); then judges a backup found beside it and gives the verdict
+    // its answer: a file the interrupted write left whole keeps what it holds, a torn one gets its
+    // records as read back; a backup that was never finished, or whose file another program has
+    // changed since, is kept aside under a name that says so and the run stops with a box naming
+    // it. Throws the refusal or the failed call's text.
+    SortingCommit(Utils::FileHdd& file, const std::string& path);
+    // Before step 5, removes the journal this commit made.
+    ~SortingCommit();
+    SortingCommit(const SortingCommit&) = delete;
+    SortingCommit& operator=(const SortingCommit&) = delete;
+
+    // The size as read right after the open, which the records are counted from.
+    std::uint32_t FileSize() const { return size_; }
+
+    // Runs the six steps, once; returns the bytes the write wrote. Throws the refusal or the failed
+    // call's text.
+    std::uint32_t Commit(RecordsInMemory& records);
+
+private:
+    // Where the commit stands; the journal's fate on a failure follows from it.
+    enum class State : std::uint8_t {
+        Opened,           // nothing of the commit is on the disk
+        Unjournaled,      // steps 2, 3 and 6 pass it: no records, or no room for the journal's name
+        JournalBegun,     // step 2 done: a failure removes the journal
+        JournalFinished,  // step 3 done: a failure still removes it, the file being untouched
+        JournalHot,       // step 5 begun: the journal is the way back; it stays whatever happens
+        Committed,        // step 6 done
+    };
+
+    void RollBackHotJournal();
+    const SymbolList& ReadRecords(RecordsInMemory& records);
+    void BeginJournal(const SymbolList& read);
+    void FinishJournal(const SymbolList& sorted);
+    void CheckBeforeTheWrite();
+    std::uint32_t WriteInPlace(const SymbolList& sorted);
+    void RemoveJournal();
+    void DiscardJournal() noexcept;
+
+    Utils::FileHdd& file_;
+    std::uint32_t size_ = 0;
+    FileIdentity identity_;
+    State state_ = State::Opened;
+    // While the journal lives, no signal that can be held back ends the run, so that only what
+    // nothing can hold (SIGKILL, a power cut) leaves a hot journal behind.
+    std::optional<Sys::SignalsHeld> held_;
+    Utils::FileHdd journal_;
+};
