@@ -25,6 +25,7 @@
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/thrown.h"
+#include "support/trace_sinks.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ Testing::Thrown Sort(const Testing::TempTree& tree) {
     Utils::FileHdd file;
     SymbolList working;
     SymbolList ordered;
-    return Testing::CatchThrown([&] { SortSymbolFile(tree.Path("S"), false, file, working, ordered); });
+    return Testing::CatchThrown([&] { SortSymbolFile(tree.Path("S"), Testing::TraceFor(false), file, working, ordered); });
 }
 
 std::vector<Step> RecordedSort(const Testing::TempTree& tree) {
