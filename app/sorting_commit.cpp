@@ -4,7 +4,9 @@
 
 #include "call_failure_text.h"
 #include "journal.h"
+#include "program_paths.h"
 #include "records_digest.h"
+#include "system_handle.h"
 #include "utils/paths.h"
 
 namespace {
@@ -36,6 +38,30 @@ void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
 void FlushToDisk(const Utils::FileHdd& file) {
     CheckedCall("FlushToDisk", "Не записаны на диск данные файла:", file.Path,
                 [&] { return Sys::FlushFileBuffers(file.Handle); });
+}
+
+// A file system that keeps no flush of a folder (a network share, FAT) refuses it so.
+bool KeepsNoFolderFlush(DWORD error) {
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER;
+}
+
+// A new file's name is written to the disk with its folder, not with the file: the flush of a file
+// may leave it only in memory (Wine 8.0: the flush is an fsync of the file alone), and a power cut
+// would then lose the journal while the file is half written. The folder is opened as a folder
+// that may be written and flushed; where the file system refuses that flush, the name is as safe as
+// it keeps it.
+void FlushFolder(const std::string& folder) {
+    const SystemHandle opened(CheckedCall(
+        "FlushFolder", "Не открыт каталог:", folder,
+        [&] {
+            return Sys::CreateFileA(folder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        },
+        [](HANDLE handle) { return handle == INVALID_HANDLE_VALUE || handle == nullptr; }));
+    const auto flushed =
+        CallReadingLastError([&] { return Sys::FlushFileBuffers(opened.Get()); }, [](BOOL done) { return !done; });
+    if (flushed.failed && !KeepsNoFolderFlush(flushed.error))
+        throw CallFailureText("FlushFolder", "Не записан на диск каталог:", folder, flushed.error);
 }
 
 // A write that fails part of the way has put some records over others, and a record written over
@@ -208,6 +234,7 @@ void SortingCommit::FinishJournal(const SymbolList& sorted) {
     FlushToDisk(journal_);
     journal_.Close(journal_.Handle);
     state_ = State::JournalFinished;
+    FlushFolder(ParentFolder(journal_.Path));
 }
 
 void SortingCommit::CheckBeforeTheWrite() { RefuseChangedFile(file_, identity_); }

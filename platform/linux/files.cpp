@@ -192,8 +192,7 @@ namespace {
 
 HANDLE AddFolderOrLink(int descriptor, DWORD desiredAccess) {
     ::SetLastError(ERROR_SUCCESS);
-    return Linux::AddFile({descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0,
-                           false, false});
+    return Linux::AddFile({descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0, false});
 }
 
 // An open that asks for no access looks the name up: it may stand for any kind of file, a FIFO or a
@@ -260,7 +259,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
     const bool reopened = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     ::SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return Linux::AddFile({opened.descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0,
-                           !opened.existed, syncFlags != 0});
+                           syncFlags != 0});
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {

@@ -74,6 +74,14 @@ std::string FlushText(const std::string& path, DWORD error) {
            Utils::SystemErrorText(error);
 }
 
+std::string FolderOpenText(const std::string& folder, DWORD error) {
+    return "\nОшибка в функции \"FlushFolder()\".\nНе открыт каталог:\n" + folder + Utils::SystemErrorText(error);
+}
+
+std::string FolderFlushText(const std::string& folder, DWORD error) {
+    return "\nОшибка в функции \"FlushFolder()\".\nНе записан на диск каталог:\n" + folder + Utils::SystemErrorText(error);
+}
+
 std::string RemoveBackupText(const std::string& backupPath, DWORD error) {
     return "\nОшибка в функции \"RemoveSortingBackup()\".\nНе удалена резервная копия файла:\n" + backupPath +
            Utils::SystemErrorText(error);

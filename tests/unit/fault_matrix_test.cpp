@@ -24,6 +24,7 @@
 
 #include "app/journal.h"
 #include "app/records_digest.h"
+#include "app/program_paths.h"
 #include "app/run.h"
 #include "platform/fault.h"
 #include "platform/sys.h"
@@ -222,10 +223,10 @@ struct InstallationWay {
 
 class RunPlan {
 public:
-    // Each server's file is opened once for the run, its backup once, and the file once more, for
-    // no access, to look up its path before the write. Its final path is the path it was opened by,
-    // so it is not looked up.
-    static constexpr std::size_t kOpensPerServer = 3;
+    // Each server's file is opened once for the run, its backup once, the backup's folder once to
+    // flush it, and the file once more, for no access, to look up its path before the write. Its
+    // final path is the path it was opened by, so it is not looked up.
+    static constexpr std::size_t kOpensPerServer = 4;
 
     RunPlan(const Testing::TempTree& tree, const Layout& layout, const std::vector<Entry>& listing, bool trace,
             const InstallationWay& way, Found found, bool heldFilesStay)
@@ -320,10 +321,10 @@ private:
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
     std::string BackupPath(std::size_t server) const { return tree_.Path(BackupFile(layout_, servers_[server])); }
 
-    enum Open : std::size_t { TheFile, TheBackup, PathLookUp, FoundBackup };
+    enum Open : std::size_t { TheFile, TheBackup, BackupFolder, PathLookUp, FoundBackup };
 
     // The handle of one of a server's openings among those the run opened: after every opening of
-    // origin.txt, each server's file, its backup, and the look-up of its path. A backup found beside
+    // origin.txt, each server's file, its backup, the backup's folder, and the look-up of its path. A backup found beside
     // the first file is read right after that file's opening.
     HANDLE Opened(std::size_t server, const std::vector<HANDLE>& opened, Open open = TheFile) const {
         const std::size_t first = originOpenings_ + server * kOpensPerServer;
@@ -644,6 +645,18 @@ private:
                 outcome.console = *outcome.errorText;
                 return outcome;
             });
+        // The backup's name is on the disk only once its folder is flushed; a flush that the file
+        // system does not keep (error 1, 50, 87) is none, every other failure stops the run there.
+        const std::string folder = ParentFolder(backupPath);
+        Add(Fault::Call::CreateFileA, "opening the folder of " + name + " to flush it",
+            [folder, before](DWORD error, const auto&) { return Failed(Testing::FolderOpenText(folder, error), before); });
+        Add(Fault::Call::FlushFileBuffers, "flushing the folder of " + name,
+            [folder, before](DWORD error, const auto&) { return Failed(Testing::FolderFlushText(folder, error), before); });
+        Add(Fault::Call::CloseHandle, "closing the folder of " + name, [this, server](DWORD, const auto& opened) {
+            Outcome outcome = Finished(All());
+            outcome.keptOpen = Opened(server, opened, BackupFolder);
+            return outcome;
+        });
     }
 
     const Testing::TempTree& tree_;

@@ -329,9 +329,7 @@ std::string FaultOfTheNextRuns(const Testing::TempTree& tree, const std::string&
     return tree.ReadFile("S\\symbols.sel") == sorted ? "" : "and the list lost records";
 }
 
-// Disabled while the run leaves the backup's name to the flush of the file: 4 of 37 states lose
-// records.
-TEST(PowerCut, DISABLED_AtAnyCallOfTheWriteLeavesTheListAsItWasOrSortedOnceTheNextRunsHaveBeen) {
+TEST(PowerCut, AtAnyCallOfTheWriteLeavesTheListAsItWasOrSortedOnceTheNextRunsHaveBeen) {
     const std::string original = Testing::SymbolFileBytes(ManyRecords(), "tail");
     const std::string sorted = Testing::SortedFileBytes(original);
     const Testing::TempTree tree;

@@ -28,8 +28,8 @@ const std::string kOriginal = Testing::SymbolFileBytes(kRecords, "tail");
 const std::string kSortedFile = Testing::SymbolFileBytes(kSorted, "tail");
 
 // Where the run is ended: the nth call of one kind (the backup's records are the first write, its
-// trailer the second, the file's the third; the backup is flushed first, the file second), in the
-// middle of a write or before any other call.
+// trailer the second, the file's the third; the backup is flushed first, its folder second, the file
+// third), in the middle of a write or before any other call.
 enum class At { Write, Flush, Delete };
 
 struct Point {
@@ -74,7 +74,8 @@ const Point kPoints[] = {
     {"in the middle of the backup's trailer", At::Write, 2},
     {"before the backup is flushed", At::Flush, 1},
     {"in the middle of the file's write", At::Write, 3},
-    {"before the file is flushed", At::Flush, 2},
+    {"before the backup's folder is flushed", At::Flush, 2},
+    {"before the file is flushed", At::Flush, 3},
     {"before the backup is removed", At::Delete, 1},
 };
 
