@@ -183,28 +183,30 @@ void SortingCommit::RollBackHotJournal() {
 
 std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 1. The records are read, and the file size limit is compared with what the commit will write.
-    const SymbolList& read = ReadRecords(records);
+    ReadRecords(records);
+    // Trace mode's ordering comes first, while Ctrl+C still ends the run with the file untouched.
+    const SymbolList* sorted = records.OrdersAside() ? &records.Order() : nullptr;
     // 2. The records as read go to a new journal.
-    BeginJournal(read);
-    // 3. The records are put in order, and the journal is finished and goes to the disk.
-    const SymbolList& sorted = records.Order();
-    FinishJournal(sorted);
+    BeginJournal(records.AsRead());
+    // 3. The records are put in order (plain mode's in the list read, once the journal has it), and
+    // the journal is finished and goes to the disk.
+    if (!sorted) sorted = &records.Order();
+    FinishJournal(*sorted);
     // 4. The checks before the write.
     CheckBeforeTheWrite();
     // 5. The one in-place write, and the file's flush.
-    const std::uint32_t written = WriteInPlace(sorted);
+    const std::uint32_t written = WriteInPlace(*sorted);
     // 6. The journal's removal.
     RemoveJournal();
     return written;
 }
 
-const SymbolList& SortingCommit::ReadRecords(RecordsInMemory& records) {
+void SortingCommit::ReadRecords(RecordsInMemory& records) {
     PositionBehindHeader(file_);
     const SymbolList& read = records.Read(file_, RecordCount(size_));
     identity_ = WithRecordsRead(identity_, read);
     // A file without records is not written at all.
     if (!read.empty()) RefuseBeyondFileSizeLimit(file_.Path, identity_.size, read.size());
-    return read;
 }
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.

@@ -28,10 +28,15 @@
 class RecordsInMemory {
 public:
     // Step 1: reads count records from the file's position, right behind its header, and returns
-    // them as read. They are needed as read only until Order.
+    // them as read.
     virtual const SymbolList& Read(Utils::FileHdd& file, std::uint32_t count) = 0;
     // Step 3: puts the records read in order and returns the list that holds them so.
     virtual const SymbolList& Order() = 0;
+    // Whether Order keeps a copy of the records as read, and so may come before the journal: trace
+    // mode's selection, whose table may take hours, is over then before any signal is held back.
+    virtual bool OrdersAside() const = 0;
+    // The records as read: what Read returned, or once an Order that orders aside is done, its copy.
+    virtual const SymbolList& AsRead() const = 0;
 
 protected:
     ~RecordsInMemory() = default;
@@ -70,7 +75,7 @@ private:
     };
 
     void RollBackHotJournal();
-    const SymbolList& ReadRecords(RecordsInMemory& records);
+    void ReadRecords(RecordsInMemory& records);
     void BeginJournal(const SymbolList& read);
     void FinishJournal(const SymbolList& sorted);
     void CheckBeforeTheWrite();

@@ -33,17 +33,6 @@ void LoadRecords(Utils::FileHdd& file, SymbolList& records, TraceSink& trace) {
     }
 }
 
-// Trace mode moves the records from the working list into the ordered one by the traced selection;
-// plain mode puts them in order in the working list itself. Returns the list that is in order.
-const SymbolList& OrderRecords(SymbolList& working, SymbolList& ordered, TraceSink& trace) {
-    if (!trace.Shown()) {
-        SortSymbolRecords(working);
-        return working;
-    }
-    OrderSymbolRecords(working, ordered, trace);
-    return ordered;
-}
-
 // The run's two lists, as its mode uses them: trace mode needs room in the ordered list for the
 // selection; plain mode leaves it as it is.
 class RunLists final : public RecordsInMemory {
@@ -59,12 +48,27 @@ public:
         return working_;
     }
 
-    const SymbolList& Order() override { return OrderRecords(working_, ordered_, trace_); }
+    // Trace mode moves the records from the working list into the ordered one by the traced
+    // selection, a copy of them kept as read for the journal; plain mode puts them in order in the
+    // working list itself. Returns the list that is in order.
+    const SymbolList& Order() override {
+        if (!trace_.Shown()) {
+            SortSymbolRecords(working_);
+            return working_;
+        }
+        asRead_ = working_;
+        OrderSymbolRecords(working_, ordered_, trace_);
+        return ordered_;
+    }
+
+    bool OrdersAside() const override { return trace_.Shown(); }
+    const SymbolList& AsRead() const override { return trace_.Shown() ? asRead_ : working_; }
 
 private:
     SymbolList& working_;
     SymbolList& ordered_;
     TraceSink& trace_;
+    SymbolList asRead_;
 };
 
 }  // namespace

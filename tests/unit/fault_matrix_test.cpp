@@ -628,6 +628,8 @@ private:
         const auto failedWith = [backupPath, before](std::string (*text)(const std::string&, DWORD)) {
             return [backupPath, before, text](DWORD error, const auto&) { return Failed(text(backupPath, error), before); };
         };
+        // Trace mode orders a copy of the records before the backup is made, keeping them as read.
+        if (trace_) Add(Fault::Call::Allocate, "copying the records of " + name + " for the selection", outOfMemory);
         // A backup opened without a recorded error has no handle for its first write.
         Add(Fault::Call::CreateFileA, "making the backup of " + name, [backupPath, before](DWORD error, const auto&) {
             if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "CREATE_NEW", error), before);
