@@ -152,6 +152,10 @@ std::string LinkText(const Utils::FileHdd& file, const std::string& finalPath) {
            ShownFinalPath(finalPath) + "\nФайл не отсортирован.";
 }
 
+[[noreturn]] void ThrowChangedFile(const std::string& path) {
+    throw "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
+}
+
 // The records as the file holds them now, read again from behind the header one digest block
 // per read.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
@@ -207,8 +211,10 @@ void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read) {
     FileIdentity now = IdentityOf(file);
     now.recordBytes = read.recordBytes;
     now.recordsDigest = read.recordsDigest;
-    if (now == read && LeadsTo(file.Path, read) && DigestOfRecordsInFile(file, read.recordBytes) == read.recordsDigest)
-        return;
-    throw "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + file.Path +
-        "\nФайл не отсортирован.";
+    if (now == read && LeadsTo(file.Path, read)) RefuseOtherRecords(file, read.recordBytes, read.recordsDigest);
+    else ThrowChangedFile(file.Path);
+}
+
+void RefuseOtherRecords(Utils::FileHdd& file, std::uint64_t recordBytes, std::uint64_t digest) {
+    if (DigestOfRecordsInFile(file, recordBytes) != digest) ThrowChangedFile(file.Path);
 }

@@ -37,3 +37,8 @@ FileIdentity WithRecordsRead(const FileIdentity& opened, const SymbolList& recor
 // identified, or its path leads to another file now, or it has no name any more; the records are
 // read again for it. Throws the refusal or the failed call's text.
 void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read);
+
+// Right after the write, when the journal went without this run: refuses the file, with the same
+// box, unless its records read again are those of digest. Throws the refusal or the failed call's
+// text.
+void RefuseOtherRecords(Utils::FileHdd& file, std::uint64_t recordBytes, std::uint64_t digest);

@@ -92,9 +92,15 @@ void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSi
 
 // ---- The journal --------------------------------------------------------------------------------
 
-void DeleteJournal(const std::string& journalPath) {
-    CheckedCall("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath,
-                [&] { return Sys::DeleteFileA(journalPath.c_str()); });
+// Whether the journal was there to be removed. The exe under Wine and the Linux program do not see
+// each other's share modes, so a run of the one may find the other's journal, put the file back,
+// sort it and remove the journal first: a journal gone is no failure of the removal.
+bool RemovedJournal(const std::string& journalPath) {
+    const auto removed =
+        CallReadingLastError([&] { return Sys::DeleteFileA(journalPath.c_str()); }, [](BOOL done) { return !done; });
+    if (removed.failed && removed.error != ERROR_FILE_NOT_FOUND)
+        throw CallFailureText("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath, removed.error);
+    return !removed.failed;
 }
 
 // A journal that is never to be applied is kept for the user under a name that says why; one kept
@@ -169,13 +175,15 @@ void SortingCommit::RollBackHotJournal() {
                     "не применена:",
                     file_.Path);
     case BackupVerdict::Torn:
+        // The system cuts a write off at its limit on file size too (and on Linux ends the program).
+        RefuseBeyondFileSizeLimit(file_.Path, identity_.size, found.backup->content.records.size());
         PositionBehindHeader(file_);
         file_.Write(found.backup->content.records.data(), RecordBytes(found.backup->content.records.size()));
         [[fallthrough]];
     case BackupVerdict::Whole:
         // What the interrupted run wrote may still be only in memory: the journal goes once it is not.
         FlushToDisk(file_);
-        DeleteJournal(journalPath);
+        RemovedJournal(journalPath);
     }
     // The file put back is not the file identified: its times have changed.
     if (verdict == BackupVerdict::Torn) identity_ = IdentifyOpenedFile(file_);
@@ -197,7 +205,7 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 5. The one in-place write, and the file's flush.
     const std::uint32_t written = WriteInPlace(*sorted);
     // 6. The journal's removal.
-    RemoveJournal();
+    RemoveJournal(*sorted);
     return written;
 }
 
@@ -260,8 +268,11 @@ std::uint32_t SortingCommit::WriteInPlace(const SymbolList& sorted) {
     return written;
 }
 
-void SortingCommit::RemoveJournal() {
-    if (state_ == State::JournalHot) DeleteJournal(journal_.Path);
+// A journal that another run removed first is no failure once the file is seen to hold the records
+// in order.
+void SortingCommit::RemoveJournal(const SymbolList& sorted) {
+    if (state_ == State::JournalHot && !RemovedJournal(journal_.Path))
+        RefuseOtherRecords(file_, RecordBytes(sorted.size()), RecordsDigest(sorted));
     state_ = State::Committed;
     held_.reset();
 }

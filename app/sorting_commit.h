@@ -80,7 +80,7 @@ private:
     void FinishJournal(const SymbolList& sorted);
     void CheckBeforeTheWrite();
     std::uint32_t WriteInPlace(const SymbolList& sorted);
-    void RemoveJournal();
+    void RemoveJournal(const SymbolList& sorted);
     void DiscardJournal() noexcept;
 
     Utils::FileHdd& file_;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/records_digest.h"
@@ -310,6 +312,84 @@ TEST_F(SortingBackupTest, AFileWhoseSortingWouldWriteBeyondTheFileSizeLimitIsNot
         EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
         EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u) << "a backup was opened";
         EXPECT_EQ(File(), c.file);
+    }
+}
+
+// A file cut in the middle of its write is put back only where the limit lets the whole write
+// through: under it the box is the sort's, nothing is written, and the backup stays for a run
+// where the limit is higher.
+TEST_F(SortingBackupTest, ABackupIsAppliedOnlyWithinTheFileSizeLimit) {
+    Sys::Table().FileSizeLimit = PretendedLimit;
+    fileSizeLimit = 100;
+    tree_.MakeFile("S\\symbols.sel", WrittenUpTo(200));
+    tree_.MakeFile("S\\symbols.sel.sorting-backup", FinishedBackup());
+    const std::uint64_t backupSize = kRecords.size() * kSymbolRecordSize + 48;
+    EXPECT_EQ(Sort().text, Testing::FileSizeLimitText(Path(), 100, std::max<std::uint64_t>(kOriginal.size(), backupSize)));
+    EXPECT_EQ(File(), WrittenUpTo(200));
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel.sorting-backup"), FinishedBackup());
+    fileSizeLimit = UINT64_MAX;
+    EXPECT_FALSE(Sort().text);
+    EXPECT_EQ(File(), kSortedFile);
+    EXPECT_FALSE(Exists(".sorting-backup"));
+}
+
+// ---- Another run at the same time ---------------------------------------------------------------
+
+// What another run that does not see this one's share modes (the exe under Wine beside the Linux
+// program) does between this run's write and the removal of its backup.
+bool (*otherRun)(const Testing::TempTree&) = nullptr;
+const Testing::TempTree* otherRunsTree = nullptr;
+bool otherRunActed = false;
+
+BOOL WINAPI OtherRunFirst(LPCSTR path) {
+    if (otherRun) otherRunActed = std::exchange(otherRun, nullptr)(*otherRunsTree);
+    return Sys::RealCalls().DeleteFileA(path);
+}
+
+bool RemoveTheBackup(const Testing::TempTree& tree) {
+    return std::filesystem::remove(tree.Native("S\\symbols.sel.sorting-backup"));
+}
+
+// Windows keeps a writer that shares nothing out while the run holds the file.
+bool PutTheRecordsAsReadBack(const Testing::TempTree& tree) {
+    RemoveTheBackup(tree);
+    const std::string path = tree.Path("S\\symbols.sel");
+    const HANDLE file = Sys::RealCalls().CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    Sys::RealCalls().WriteFile(file, kOriginal.data(), static_cast<DWORD>(kOriginal.size()), &written, nullptr);
+    Sys::RealCalls().CloseHandle(file);
+    return written == kOriginal.size();
+}
+
+// It put the file back from the backup, sorted it and removed the backup: this run finds its backup
+// gone and the file sorted, and that is no failure; had the other run left other records, the box
+// says the file was changed.
+TEST_F(SortingBackupTest, ABackupThatAnotherRunRemovedIsNoFailureWhileTheFileIsSorted) {
+    const struct {
+        const char* what;
+        bool (*otherRun)(const Testing::TempTree&);
+        bool sorted;
+    } cases[] = {
+        {"the other run sorted it", RemoveTheBackup, true},
+        {"the other run left other records", PutTheRecordsAsReadBack, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.MakeFile("S\\symbols.sel", kOriginal);
+        otherRun = c.otherRun;
+        otherRunsTree = &tree_;
+        Sys::Table().DeleteFileA = OtherRunFirst;
+        const Testing::Thrown thrown = Sort();
+        if (!otherRunActed) continue;
+        if (c.sorted) {
+            EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
+            EXPECT_EQ(File(), kSortedFile);
+        } else {
+            EXPECT_EQ(thrown.text, Testing::ChangedText(Path()));
+        }
+        EXPECT_FALSE(Exists(".sorting-backup"));
     }
 }
 
