@@ -2,6 +2,7 @@
 // file by one opener at a time, removed at its close, and judged stale only when its maker is
 // known to run no more.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,18 +163,21 @@ TEST_F(LockFileTest, ALockFileOfNoLivingRunIsMadeAnew) {
 
 // Another run reading the lock file while it is made never finds it without its whole text.
 TEST_F(LockFileTest, ALockFileNeverShowsWithoutItsWholeText) {
+    int stop[2] = {-1, -1};
+    ASSERT_EQ(::pipe(stop), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        for (int round = 0; round < 300; ++round) {
+        ::close(stop[1]);
+        // Makes and removes the lock file until the test has seen it often enough.
+        for (pollfd told{stop[0], POLLIN, 0}; ::poll(&told, 1, 0) == 0;) {
             const int descriptor = Open();
             if (Linux::MakeLockFile(descriptor) == Linux::LockFile::Made) Linux::RemoveLockFile(descriptor);
             ::close(descriptor);
         }
         ::_exit(0);
     }
-    int seen = 0;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
+    ::close(stop[0]);
+    for (int seen = 0; seen < 500;) {
         const int lock = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC);
         if (lock < 0) continue;
         char text[512] = {};
@@ -184,8 +188,10 @@ TEST_F(LockFileTest, ALockFileNeverShowsWithoutItsWholeText) {
         ASSERT_GT(length, 0);
         ASSERT_EQ(text[length - 1], '\n') << text;
     }
+    ::close(stop[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_GT(seen, 0) << "the lock file was never there to be read";
 }
 
 }  // namespace
