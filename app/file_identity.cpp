@@ -44,14 +44,6 @@ WideText ExactFinalPathOf(const Utils::FileHdd& file) {
     return FinalPath<WCHAR>(file, Sys::GetFinalPathNameByHandleW, "ExactFinalPathOf");
 }
 
-// A final path as paths are written elsewhere: without the long-path prefix, and a network path
-// with the two backslashes it begins with.
-std::string ShownFinalPath(const std::string& finalPath) {
-    if (finalPath.starts_with(kNetworkPathPrefix)) return "\\\\" + finalPath.substr(kNetworkPathPrefix.size());
-    if (finalPath.starts_with(kLongPathPrefix)) return finalPath.substr(kLongPathPrefix.size());
-    return finalPath;
-}
-
 WCHAR AsciiLower(WCHAR letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<WCHAR>(letter - 'A' + 'a') : letter; }
 
 // Windows finds symbols.sel in any letter case; any other character, however alike it looks (a
@@ -174,6 +166,13 @@ std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBy
 }
 
 }  // namespace
+
+// Without the long-path prefix, and a network path with the two backslashes it begins with.
+std::string ShownFinalPath(const std::string& finalPath) {
+    if (finalPath.starts_with(kNetworkPathPrefix)) return "\\\\" + finalPath.substr(kNetworkPathPrefix.size());
+    if (finalPath.starts_with(kLongPathPrefix)) return finalPath.substr(kLongPathPrefix.size());
+    return finalPath;
+}
 
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
     const std::string finalPath = FinalPathOf(file);

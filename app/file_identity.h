@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "symbol_record.h"
 #include "utils/file_hdd.h"
@@ -20,6 +21,9 @@ struct FileIdentity {
     std::uint64_t recordsDigest = 0;
     bool operator==(const FileIdentity&) const = default;
 };
+
+// A final path as the system gives it (\\?\C:\..., \\?\UNC\...) as paths are written elsewhere.
+std::string ShownFinalPath(const std::string& finalPath);
 
 // Right after the open: refuses a symbols.sel that is a link to a file of another name or a
 // mount point, a file that has other names too (hard links), and a file of 4 GiB or more, whose

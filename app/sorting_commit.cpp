@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backup_names.h"
 #include "call_failure_text.h"
 #include "journal.h"
 #include "program_paths.h"
@@ -107,6 +108,7 @@ bool RemovedJournal(const std::string& journalPath) {
 // earlier for the same reason gives way to it.
 [[noreturn]] void KeepJournal(const std::string& journalPath, const std::string& keptPath, const std::string& why,
                               const std::string& filePath) {
+    OwnFileAt(keptPath);
     CheckedCall("KeepSortingBackup", "Не переименована резервная копия файла:", journalPath,
                 [&] { return Sys::MoveFileExA(journalPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING); });
     throw "\n" + why + "\n" + filePath + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
@@ -136,7 +138,9 @@ BackupFindings FindJournal(Utils::FileHdd& file, std::uint64_t fileSize) {
     BackupFindings found;
     found.fileSize = fileSize;
     const std::string journalPath = SortingBackupPath(file.Path);
-    found.backupThere = Utils::GetPathKind(journalPath) == Utils::PathKind::File;
+    // What the search shows at the name may be a link, a FIFO or a folder: only a regular file of one
+    // name is read as a journal.
+    found.backupThere = Utils::GetPathKind(journalPath) != Utils::PathKind::Absent && OwnFileAt(journalPath);
     if (!found.backupThere) return found;
     found.backup = FinishedBackupOf(WholeFile(journalPath));
     if (VerdictNeedsRecords(found)) found.recordsNow = RecordsNow(file, found.backup->content.records.size());

@@ -321,16 +321,18 @@ private:
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
     std::string BackupPath(std::size_t server) const { return tree_.Path(BackupFile(layout_, servers_[server])); }
 
-    enum Open : std::size_t { TheFile, TheBackup, BackupFolder, PathLookUp, FoundBackup };
+    enum Open : std::size_t { TheFile, TheBackup, BackupFolder, PathLookUp, FoundBackupLookUp, FoundBackup };
 
     // The handle of one of a server's openings among those the run opened: after every opening of
-    // origin.txt, each server's file, its backup, the backup's folder, and the look-up of its path. A backup found beside
-    // the first file is read right after that file's opening.
+    // origin.txt, each server's file, its backup, the backup's folder, and the look-up of its path.
+    // What stands at the name of a backup found beside the first file is looked at, and the backup
+    // read, right after that file's opening.
     HANDLE Opened(std::size_t server, const std::vector<HANDLE>& opened, Open open = TheFile) const {
         const std::size_t first = originOpenings_ + server * kOpensPerServer;
-        if (open == FoundBackup) return opened.at(first + 1);
+        if (open == FoundBackupLookUp) return opened.at(first + 1);
+        if (open == FoundBackup) return opened.at(first + 2);
         const bool afterFoundBackup = found_ != Found::Nothing && (server > 0 || open != TheFile);
-        return opened.at(first + open + (afterFoundBackup ? 1 : 0));
+        return opened.at(first + open + (afterFoundBackup ? 2 : 0));
     }
     std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error, Open open = TheFile) const {
         return Testing::CloseText(Path(server), Testing::EightHexDigits(Opened(server, opened, open)), error);
@@ -559,6 +561,7 @@ private:
             return [failedPath, text](DWORD error, const auto&) { return Failed(text(failedPath, error)); };
         };
         const std::string found = "the backup found beside " + name;
+        PlanLookAtName(backupPath, found, [this, server](const auto& opened) { return Opened(server, opened, FoundBackupLookUp); });
         Add(Fault::Call::CreateFileA, "opening " + found, [backupPath](DWORD error, const auto&) {
             if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "OPEN_EXISTING", error));
             Outcome outcome = Failed(Testing::MissingHandleText("Size", backupPath));
@@ -579,6 +582,12 @@ private:
             return outcome;
         });
         if (found_ == Found::UnfinishedBackup) {
+            // Nothing stands at the name it is kept under: the look finds no file there.
+            const std::string keptPath = IncompleteBackupPath(path);
+            Add(Fault::Call::CreateFileA, "looking at the name the unfinished backup of " + name + " is kept under",
+                [keptPath](DWORD error, const auto&) {
+                    return Failed(Testing::WhatStandsAtText(keptPath, "Не открыто имя файла:", error));
+                });
             Add(Fault::Call::MoveFileExA, "keeping the unfinished backup of " + name,
                 failedWith(backupPath, Testing::KeepBackupText));
             foundBackups_.clear();
@@ -608,6 +617,29 @@ private:
             failedWith(path, Testing::IdentityText));
         Add(Fault::Call::GetFileInformationByHandleEx, "noting the change time of " + name + " as put back",
             failedWith(path, Testing::ChangeTimeText));
+    }
+
+    // What stands at a name of the program's own files is looked at before anything opens, renames
+    // or removes it: opened for no access as itself, its kind, its attributes and its final path.
+    // Its close is of no consequence.
+    template <class LookUpHandle>
+    void PlanLookAtName(const std::string& path, const std::string& what, LookUpHandle lookUp) {
+        const auto failedWith = [path](const char* notDone) {
+            return [path, notDone](DWORD error, const auto&) {
+                return Failed(Testing::WhatStandsAtText(path, notDone, error));
+            };
+        };
+        Add(Fault::Call::CreateFileA, "looking at " + what, failedWith("Не открыто имя файла:"));
+        Add(Fault::Call::GetFileType, "asking what kind of file " + what + " is", failedWith("Не получен вид файла:"));
+        Add(Fault::Call::GetFileInformationByHandle, "asking for the attributes of " + what,
+            failedWith("Не получены сведения о файле:"));
+        Add(Fault::Call::GetFinalPathNameByHandleA, "asking where " + what + " really is",
+            failedWith("Не получен конечный путь к файлу:"));
+        Add(Fault::Call::CloseHandle, "closing the look at " + what, [this, lookUp](DWORD, const auto& opened) {
+            Outcome outcome = Unfaulted();
+            outcome.keptOpen = lookUp(opened);
+            return outcome;
+        });
     }
 
     Outcome BackupHeldOpen(std::size_t server) const {

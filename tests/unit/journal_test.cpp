@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -331,6 +332,76 @@ TEST_F(SortingBackupTest, ABackupIsAppliedOnlyWithinTheFileSizeLimit) {
     EXPECT_FALSE(Sort().text);
     EXPECT_EQ(File(), kSortedFile);
     EXPECT_FALSE(Exists(".sorting-backup"));
+}
+
+// ---- What stands at the backup's names ----------------------------------------------------------
+
+// Anything but a regular file of one name at a name the run keeps its own files under is never
+// read, renamed or removed through (under Wine a delete or a rename through a link reaches its
+// target, another terminal's list or a backup elsewhere): the run stops with a box that names it
+// and says what it is, the file and the thing untouched. Wine makes no symbolic link or FIFO for a
+// Windows program: those cases are the Linux build's.
+TEST_F(SortingBackupTest, ANameOfTheBackupsThatHoldsNoBackupIsNeverActedThrough) {
+    const auto linkTo = [](const fs::path& target, const fs::path& link) {
+        std::error_code error;
+        fs::create_symlink(target, link, error);
+        return !error;
+    };
+    const struct {
+        const char* what;
+        const char* suffix;  // the name it stands at
+        bool unfinishedFound;  // an unfinished backup beside the file, to be kept under that name
+        std::function<bool(const Testing::TempTree&, const fs::path& at)> make;
+        const char* said;
+    } cases[] = {
+        {"a folder", ".sorting-backup", false,
+         [](const auto&, const fs::path& at) { return fs::create_directory(at); }, "каталог"},
+        {"another name of a file", ".sorting-backup", false,
+         [](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", FinishedBackup());
+             std::error_code error;
+             fs::create_hard_link(tree.Native("elsewhere"), at, error);
+             return !error;
+         },
+         "файл с другими именами (жёсткими ссылками)"},
+        {"a link to another terminal's list", ".sorting-backup", false,
+         [linkTo](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", kOriginal);
+             return linkTo(tree.Native("elsewhere"), at);
+         },
+         "ссылка"},
+        {"a link to a backup elsewhere", ".sorting-backup", false,
+         [linkTo](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", FinishedBackup());
+             return linkTo(tree.Native("elsewhere"), at);
+         },
+         "ссылка"},
+        {"a link where an unfinished backup is kept", ".partial-backup", true,
+         [linkTo](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", kOriginal);
+             return linkTo(tree.Native("elsewhere"), at);
+         },
+         "ссылка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Testing::TempTree tree;
+        Testing::MakeSymbolFile(tree, "S", kOriginal);
+        const std::string unfinished = Testing::RecordBytes(kRecords);
+        if (c.unfinishedFound) tree.MakeFile("S\\symbols.sel.sorting-backup", unfinished);
+        const fs::path at = tree.Native(std::string("S\\symbols.sel") + c.suffix);
+        if (!c.make(tree, at)) continue;
+        const std::string elsewhere = fs::exists(tree.Native("elsewhere")) ? tree.ReadFile("elsewhere") : "";
+        Utils::FileHdd file;
+        const Testing::Thrown thrown = Testing::CatchThrown(
+            [&] { SortSymbolFile(tree.Path("S"), Testing::TraceFor(false), file, working_, ordered_); });
+        file.Close(file.Handle);
+        const std::string path = tree.Path("S\\symbols.sel") + c.suffix;
+        EXPECT_EQ(thrown.text, Testing::NoBackupAtItsNameText(path, c.said));
+        EXPECT_EQ(tree.ReadFile("S\\symbols.sel"), kOriginal);
+        EXPECT_EQ(elsewhere.empty() ? "" : tree.ReadFile("elsewhere"), elsewhere);
+        EXPECT_EQ(c.unfinishedFound ? tree.ReadFile("S\\symbols.sel.sorting-backup") : unfinished, unfinished);
+    }
 }
 
 // ---- Another run at the same time ---------------------------------------------------------------
