@@ -177,7 +177,7 @@ std::string ShownFinalPath(const std::string& finalPath) {
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
     const std::string finalPath = FinalPathOf(file);
     if (!EndsInSymbolFileName(ExactFinalPathOf(file))) throw LinkText(file, finalPath);
-    const FileIdentity opened = IdentityOf(file);
+    FileIdentity opened = IdentityOf(file);
     // A mount point leads to another file just as a link does, though its final path is its own
     // name; a file opened through a link shows its target's attributes, not the link's. Wine 8.0:
     // a Unix bind mount is not seen, the exe is shown the mounted file as a plain one.
@@ -191,6 +191,7 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
             "\nФайл не отсортирован.";
     if (opened.size > kLargestSize)
         throw "\nФайл \"symbols.sel\" слишком велик (4 ГБ или больше):\n" + file.Path + "\nФайл не отсортирован.";
+    opened.finalPath = shownFinalPath;
     return opened;
 }
 
@@ -210,6 +211,7 @@ void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read) {
     FileIdentity now = IdentityOf(file);
     now.recordBytes = read.recordBytes;
     now.recordsDigest = read.recordsDigest;
+    now.finalPath = read.finalPath;
     if (now == read && LeadsTo(file.Path, read)) RefuseOtherRecords(file, read.recordBytes, read.recordsDigest);
     else ThrowChangedFile(file.Path);
 }

@@ -19,6 +19,9 @@ struct FileIdentity {
     std::uint64_t changeTime = 0;     // of the data or the file's status; touch cannot set it back
     std::uint64_t recordBytes = 0;    // the records read, from behind the header, and their digest
     std::uint64_t recordsDigest = 0;
+    // Where the file really is, as paths are written (no \\?\): the path it was opened by, or for
+    // a link to another terminal's symbols.sel, that file's own path.
+    std::string finalPath;
     bool operator==(const FileIdentity&) const = default;
 };
 

@@ -134,10 +134,9 @@ SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
 
 // What the verdict needs, read in this order and no further than it needs: whether a journal is
 // there, then the journal, then the file's records.
-BackupFindings FindJournal(Utils::FileHdd& file, std::uint64_t fileSize) {
+BackupFindings FindJournal(Utils::FileHdd& file, std::uint64_t fileSize, const std::string& journalPath) {
     BackupFindings found;
     found.fileSize = fileSize;
-    const std::string journalPath = SortingBackupPath(file.Path);
     // What the search shows at the name may be a link, a FIFO or a folder: only a regular file of one
     // name is read as a journal.
     found.backupThere = Utils::GetPathKind(journalPath) != Utils::PathKind::Absent && OwnFileAt(journalPath);
@@ -153,28 +152,36 @@ SortingCommit::SortingCommit(Utils::FileHdd& file, const std::string& path) : fi
     OpenSharingOnlyReads(file_, path);
     size_ = file_.Size32();
     identity_ = IdentifyOpenedFile(file_);
-    RollBackHotJournal();
+    RollBackHotJournals();
 }
 
 SortingCommit::~SortingCommit() {
     if (state_ == State::JournalBegun || state_ == State::JournalFinished) DiscardJournal();
 }
 
+// One backup per file, beside the file itself, whatever name the run reached it by: beside a link's
+// target, so that a run on any name of the file finds it. Under either of its names (journal.h).
+void SortingCommit::RollBackHotJournals() {
+    if (Utils::IsValidPath(SortingBackupPath(identity_.finalPath)))
+        RollBackHotJournal(SuffixedBackupNames(identity_.finalPath));
+    RollBackHotJournal(ShortBackupNames(identity_.finalPath));
+}
+
 // The one answer to each verdict (journal.h).
-void SortingCommit::RollBackHotJournal() {
-    const std::string journalPath = SortingBackupPath(file_.Path);
-    const BackupFindings found = FindJournal(file_, identity_.size);
+void SortingCommit::RollBackHotJournal(const BackupNames& names) {
+    const std::string& journalPath = names.backup;
+    const BackupFindings found = FindJournal(file_, identity_.size, journalPath);
     const BackupVerdict verdict = JudgeSortingBackup(found);
     switch (verdict) {
     case BackupVerdict::None:
         return;
     case BackupVerdict::Unfinished:
-        KeepJournal(journalPath, IncompleteBackupPath(file_.Path),
+        KeepJournal(journalPath, names.incomplete,
                     "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, не закончена и не "
                     "применена:",
                     file_.Path);
     case BackupVerdict::Outdated:
-        KeepJournal(journalPath, OutdatedBackupPath(file_.Path),
+        KeepJournal(journalPath, names.outdated,
                     "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, его резервная копия "
                     "не применена:",
                     file_.Path);
@@ -224,13 +231,17 @@ void SortingCommit::ReadRecords(RecordsInMemory& records) {
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
     held_.emplace();
-    // A file without records, which the write leaves as it is, needs none; nor can a file have one
-    // whose path is too long for the journal's name (within 15 bytes of the longest path).
-    if (read.empty() || !Utils::IsValidPath(SortingBackupPath(file_.Path))) {
+    // A file without records, which the write leaves as it is, needs none.
+    if (read.empty()) {
         state_ = State::Unjournaled;
         return;
     }
-    journal_.Init(SortingBackupPath(file_.Path), nullptr, true);
+    // The final path is never longer than the longest path (a longer one does not lead back to the
+    // file, which is refused as a link to another), so the short name always fits.
+    const std::string& beside = identity_.finalPath;
+    journal_.Init(Utils::IsValidPath(SortingBackupPath(beside)) ? SortingBackupPath(beside)
+                                                                : ShortBackupNames(beside).backup,
+                  nullptr, true);
     journal_.ShareMode = 0;
     // Its bytes are for the disk alone: written through, they need no room in the system's cache.
     journal_.FlagsAndAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "file_identity.h"
+#include "journal.h"
 #include "platform/sys.h"
 #include "symbol_record.h"
 #include "utils/file_hdd.h"
@@ -67,14 +68,15 @@ private:
     // Where the commit stands; the journal's fate on a failure follows from it.
     enum class State : std::uint8_t {
         Opened,           // nothing of the commit is on the disk
-        Unjournaled,      // steps 2, 3 and 6 pass it: no records, or no room for the journal's name
+        Unjournaled,      // steps 2, 3 and 6 pass it: a file without records
         JournalBegun,     // step 2 done: a failure removes the journal
         JournalFinished,  // step 3 done: a failure still removes it, the file being untouched
         JournalHot,       // step 5 begun: the journal is the way back; it stays whatever happens
         Committed,        // step 6 done
     };
 
-    void RollBackHotJournal();
+    void RollBackHotJournals();
+    void RollBackHotJournal(const BackupNames& names);
     void ReadRecords(RecordsInMemory& records);
     void BeginJournal(const SymbolList& read);
     void FinishJournal(const SymbolList& sorted);

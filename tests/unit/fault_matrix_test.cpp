@@ -502,6 +502,9 @@ private:
             PlanRestore(server);
             if (found_ == Found::UnfinishedBackup) return;
         }
+        // Nor is one under the short name, which no earlier run made here.
+        Add(Fault::Call::FindFirstFileA, "looking for a sorting backup of the short name beside " + name,
+            [this](DWORD, const auto&) { return Finished(All()); });
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)
@@ -561,7 +564,8 @@ private:
             return [failedPath, text](DWORD error, const auto&) { return Failed(text(failedPath, error)); };
         };
         const std::string found = "the backup found beside " + name;
-        PlanLookAtName(backupPath, found, [this, server](const auto& opened) { return Opened(server, opened, FoundBackupLookUp); });
+        PlanLookAtName(backupPath, found, [this, server](const auto& opened) { return Opened(server, opened, FoundBackupLookUp); },
+                       LookedAtBackupHeldOpen(server));
         Add(Fault::Call::CreateFileA, "opening " + found, [backupPath](DWORD error, const auto&) {
             if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "OPEN_EXISTING", error));
             Outcome outcome = Failed(Testing::MissingHandleText("Size", backupPath));
@@ -623,7 +627,8 @@ private:
     // or removes it: opened for no access as itself, its kind, its attributes and its final path.
     // Its close is of no consequence.
     template <class LookUpHandle>
-    void PlanLookAtName(const std::string& path, const std::string& what, LookUpHandle lookUp) {
+    void PlanLookAtName(const std::string& path, const std::string& what, LookUpHandle lookUp,
+                        const std::optional<Outcome>& whileOpen) {
         const auto failedWith = [path](const char* notDone) {
             return [path, notDone](DWORD error, const auto&) {
                 return Failed(Testing::WhatStandsAtText(path, notDone, error));
@@ -635,11 +640,21 @@ private:
             failedWith("Не получены сведения о файле:"));
         Add(Fault::Call::GetFinalPathNameByHandleA, "asking where " + what + " really is",
             failedWith("Не получен конечный путь к файлу:"));
-        Add(Fault::Call::CloseHandle, "closing the look at " + what, [this, lookUp](DWORD, const auto& opened) {
-            Outcome outcome = Unfaulted();
+        Add(Fault::Call::CloseHandle, "closing the look at " + what, [this, lookUp, whileOpen](DWORD, const auto& opened) {
+            Outcome outcome = whileOpen.value_or(Unfaulted());
             outcome.keptOpen = lookUp(opened);
             return outcome;
         });
+    }
+
+    // Where the system keeps a file that is still open from going (Windows), a backup removed while
+    // the look at it stays open is only about to go, and still there: the new backup cannot be made
+    // under its name.
+    std::optional<Outcome> LookedAtBackupHeldOpen(std::size_t server) const {
+        if (!heldFilesStay_ || found_ != Found::CutWrite) return std::nullopt;
+        Outcome outcome = Failed(Testing::PrimeCreateText(BackupPath(server), "CREATE_NEW", ERROR_FILE_EXISTS));
+        outcome.putBack = {servers_[server]};
+        return outcome;
     }
 
     Outcome BackupHeldOpen(std::size_t server) const {

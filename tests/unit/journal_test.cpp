@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -135,9 +136,9 @@ protected:
         Sys::Table() = saved_;
     }
 
-    Testing::Thrown Sort() {
+    Testing::Thrown Sort(const std::string& folder = "S") {
         const Testing::Thrown thrown =
-            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), Testing::TraceFor(false), file_, working_, ordered_); });
+            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), Testing::TraceFor(false), file_, working_, ordered_); });
         file_.Close(file_.Handle);
         return thrown;
     }
@@ -258,24 +259,44 @@ TEST_F(SortingBackupTest, TheBackupARunWritesIsReadBackByTheNext) {
     EXPECT_FALSE(Exists(".sorting-backup"));
 }
 
-// The backup's name is 15 bytes longer than the file's: within that of the longest path, the file
-// is sorted as before, without one.
-TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWithoutOne) {
+// The backup's name is 15 bytes longer than the file's: within that of the longest path, the
+// backup is made under a name of the file's length in the same folder, symbols.sbk, and a run
+// stopped in the middle of the write leaves the next run what puts the file back (a path of 245 to
+// 259 bytes once had no backup, and lost records for good).
+TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameHasAShortNamedOne) {
     const std::size_t folderLength = 255 - tree_.Path().size() - std::string("\\\\symbols.sel").size();
     const std::string folder(folderLength, 'f');
     tree_.MakeFolder(folder);
     tree_.MakeFile(folder + "\\symbols.sel", kOriginal);
     ASSERT_EQ(tree_.Path(folder + "\\symbols.sel").size(), 255u);
-    Fault::Arm({.call = Fault::Call::Any, .nth = 1000000});
-    Utils::FileHdd file;
-    const Testing::Thrown thrown =
-        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), Testing::TraceFor(false), file, working_, ordered_); });
-    file.Close(file.Handle);
+    Fault::Arm({.call = Fault::Call::DeleteFileA, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    EXPECT_EQ(Sort(folder).text, Testing::RemoveBackupText(tree_.Path(folder + "\\symbols.sbk"), ERROR_ACCESS_DENIED));
+    Fault::Disarm();
+    EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sbk"), FinishedBackup());
+    tree_.MakeFile(folder + "\\symbols.sel", WrittenUpTo(300));
+    const Testing::Thrown thrown = Sort(folder);
     EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
-    // The file's open and the look-up of its path before the write; no third one for a backup.
-    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u) << "a backup was made";
-    EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 1u) << "the sorted file is not flushed to the disk";
     EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sel"), kSortedFile);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree_.Native(folder)), fs::directory_iterator()), 1);
+}
+
+// A symbols.sel that is a link to another terminal's has its backup beside that file, found through
+// its final path: a run on either name finds it (the backup lay beside the link once, and a run on
+// the file itself sorted a half-written list). Wine makes no link for a Windows program.
+TEST_F(SortingBackupTest, ALinkedListsBackupLiesBesideTheFileItself) {
+    Testing::MakeSymbolFile(tree_, "A", kOriginal);
+    tree_.MakeFolder("B");
+    std::error_code error;
+    fs::create_symlink(tree_.Native("A\\symbols.sel"), tree_.Native("B\\symbols.sel"), error);
+    if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    Fault::Arm({.call = Fault::Call::DeleteFileA, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    EXPECT_EQ(Sort("B").text, Testing::RemoveBackupText(tree_.Path("A\\symbols.sel.sorting-backup"), ERROR_ACCESS_DENIED));
+    Fault::Disarm();
+    EXPECT_FALSE(fs::exists(tree_.Native("B\\symbols.sel.sorting-backup")));
+    tree_.MakeFile("A\\symbols.sel", WrittenUpTo(300));
+    EXPECT_FALSE(Sort("A").text);
+    EXPECT_EQ(tree_.ReadFile("A\\symbols.sel"), kSortedFile);
+    EXPECT_FALSE(fs::exists(tree_.Native("A\\symbols.sel.sorting-backup")));
 }
 
 // ---- The file size limit ------------------------------------------------------------------------
