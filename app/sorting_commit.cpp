@@ -29,11 +29,21 @@ void PositionBehindHeader(Utils::FileHdd& file) {
 
 // Others may read the file while the run holds it, but nobody may write it: a second run, or any
 // program writing between this run's reads and its write, would have records lost or doubled.
-// An opener that asks to write is refused with a sharing violation instead.
+// An opener that asks to write is refused with a sharing violation instead. Where a file system
+// keeps no locks, the Linux program guards the file by a lock file beside it: an open refused while
+// one stands there was refused by the run that made it, and the box names that lock file, which
+// only a run killed on another machine or in another container leaves behind for good.
 void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
     file.Init(path, nullptr, true);
     file.ShareMode = FILE_SHARE_READ;
-    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    try {
+        file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    } catch (const std::string&) {
+        const std::string lockFile = Sys::LockFileOf(file.Path);
+        if (lockFile.empty()) throw;
+        throw "\nФайл \"symbols.sel\" занят другим запуском приложения:\n" + file.Path +
+            "\nЕго файл блокировки:\n" + lockFile + "\nФайл не отсортирован.";
+    }
 }
 
 void FlushToDisk(const Utils::FileHdd& file) {

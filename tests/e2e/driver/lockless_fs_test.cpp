@@ -91,7 +91,10 @@ protected:
 
     fs::path Terminal() const { return lockless_.MountPoint() / "MetaTrader 4"; }
     fs::path File() const { return Terminal() / "history" / "Broker" / "symbols.sel"; }
-    Box Refusal() const {
+    // The box of a run refused while the other holds the lock file, which names it; one refused in
+    // the instant the other removes it names the sharing violation only.
+    Box Refusal() const { return ErrorBox(LockHeldText(WinePath(File().parent_path()) + "\\symbols.sel")); }
+    Box LateRefusal() const {
         return ErrorBox(OpenFailure(WinePath(File().parent_path()) + "\\symbols.sel", kSharingViolation));
     }
 
@@ -131,6 +134,7 @@ TEST_F(LocklessFileSystemTest, TwoRunsAtOnceNeverLoseARecord) {
     const std::string& original = original_;
     const std::string& sorted = sorted_;
     const Box refusal = Refusal();
+    const Box lateRefusal = LateRefusal();
     constexpr int kRounds = 20;
     int refused = 0;
     for (int round = 1; round <= kRounds; ++round) {
@@ -143,7 +147,7 @@ TEST_F(LocklessFileSystemTest, TwoRunsAtOnceNeverLoseARecord) {
         EXPECT_FALSE(fs::exists(file.string() + ".lock")) << "the lock file was left behind";
         for (const UserRun& run : runs) {
             EXPECT_EQ(run.status, ExpectedStatus(run));
-            if (run.boxes == std::vector<Box>{refusal}) ++refused;
+            if (run.boxes == std::vector<Box>{refusal} || run.boxes == std::vector<Box>{lateRefusal}) ++refused;
             else EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
         }
     }
