@@ -9,6 +9,7 @@
 // cycles of the permutation that the sorted keys give (cycle_permutation.h).
 #include "ordering.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cycle_permutation.h"
@@ -65,4 +66,10 @@ void SortSymbolRecords(SymbolList& records) {
     if (records.size() < 2) return;
     KeyList keys = SortedKeys(records);
     PermuteInPlace(records.data(), SourcesOverKeys(keys, records.size()), records.size());
+}
+
+bool IsInNameOrder(const SymbolList& records) {
+    return std::adjacent_find(records.begin(), records.end(), [](const SymbolRecord& before, const SymbolRecord& next) {
+               return CompareSymbolNames(next, before) < 0;
+           }) == records.end();
 }

@@ -17,3 +17,7 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, TraceSink& tra
 // of the records'; when that cannot be had it throws std::bad_alloc and leaves the records as they
 // were.
 void SortSymbolRecords(SymbolList& records);
+
+// Whether the records stand in name order already (no name below the one before it), so that
+// either ordering above would leave every record where it is: both are stable.
+bool IsInNameOrder(const SymbolList& records);

@@ -4,8 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "all_terminals.h"
+#include "command_line.h"
+#include "preview.h"
 #include "running_terminal.h"
-#include "program_paths.h"
 #include "server_folders.h"
 #include "symbol_file.h"
 #include "symbol_record.h"
@@ -15,8 +17,6 @@
 #include "utils/boxes.h"
 #include "utils/file_hdd.h"
 #include "utils/main_files.h"
-#include "utils/paths.h"
-#include "utils/string_s.h"
 
 namespace {
 
@@ -41,25 +41,6 @@ struct RunObjects {
     Utils::FileHdd file;
 };
 
-bool IsTraceMode(int argc, char* argv[]) {
-    return argc > 1 && Utils::StringS::UpperA(Sys::CommandLineWord(argv[1])).starts_with("DEBUG");
-}
-
-// Explorer starts a program with a folder dropped onto it by that folder's absolute path as its
-// only word.
-std::optional<std::string> DroppedFolder(int argc, char* argv[]) {
-    if (argc != 2) return std::nullopt;
-    const std::string path = Sys::FolderWordToPath(argv[1]);
-    if (!IsAbsolutePath(path) || Utils::GetPathKind(Utils::StripTrailingBackslash(path)) != Utils::PathKind::Folder)
-        return std::nullopt;
-    return path;
-}
-
-std::optional<std::string> FolderWord(int argc, char* argv[]) {
-    if (argc < 3) return std::nullopt;
-    return Sys::FolderWordToPath(argv[2]);
-}
-
 void WaitForKey() { Sys::ReadKey(); }
 
 // The trace console shows code page 1251 and stays above other windows while the run goes on.
@@ -72,26 +53,29 @@ void PrepareTraceConsole(TraceSink& trace) {
     WaitForKey();
 }
 
-void SortServerFolders(const std::optional<std::string>& startWord, TraceSink& trace, RunObjects& run) {
-    run.serverFolders = FindServerFolders(startWord, trace, run.texts, run.listing);
+void SortServerFolders(TraceSink& trace, RunObjects& run) {
     trace.Line("Читаем файлы \"symbols.sel\" с инструментами обзора рынка МТ4.");
-    RunningTerminalChecks runningTerminals;
+    const TerminalsOfRun terminals = CheckTerminalsOfRun(run.serverFolders, trace);
+    if (terminals.AllRunning()) throw RunningTerminalsText(terminals.running);
     UnreachedServers unreached;
-    for (const std::string& folder : run.serverFolders) {
-        runningTerminals.BeforeSorting(folder, trace);
+    for (const std::string& folder : terminals.closed) {
         if (std::optional<UnreachedServer> missed = SortSymbolFile(folder, trace, run.file, run.working, run.ordered))
             unreached.push_back(std::move(*missed));
     }
+    if (!terminals.running.empty()) Utils::ShowWarningBox(kProgramName, RunningTerminalsText(terminals.running));
     ShowUnreachedServers(kProgramName, unreached);
     Utils::ShowNoticeBox(kProgramName, "Сортировка закончена.");
 }
 
-// The one place where failures stop: each is shown and the run goes on to its END step. True
-// when an error box was shown.
-bool RunGuarded(const std::optional<std::string>& startWord, TraceSink& trace, RunObjects& run) {
+// The one place where failures stop: each is shown and the run goes on to its END step. Returns
+// the exit status.
+int RunGuarded(const CommandLine& words, TraceSink& trace, RunObjects& run) {
     try {
-        SortServerFolders(startWord, trace, run);
-        return false;
+        run.serverFolders = words.all ? EveryTerminalServerFolders(trace, run.listing, kProgramName)
+                                      : FindServerFolders(StartWord(words), trace, run.texts, run.listing);
+        if (words.check) return PreviewServerFolders(run.serverFolders, trace, kProgramName) ? Sys::ExitStatusOfListsToSort() : 0;
+        SortServerFolders(trace, run);
+        return 0;
     } catch (char* text) {
         Utils::ShowErrorBox(kErrorCaption, text);
     } catch (std::string& text) {
@@ -99,7 +83,7 @@ bool RunGuarded(const std::optional<std::string>& startWord, TraceSink& trace, R
     } catch (...) {
         Utils::ShowUnknownErrorBox(kErrorCaption);
     }
-    return true;
+    return Sys::ExitStatusAfterError();
 }
 
 }  // namespace
@@ -109,18 +93,22 @@ int RunProgram(int argc, char* argv[]) {
         ShowUsageText(kProgramName, *usage);
         return 0;
     }
-    const std::optional<std::string> dropped = DroppedFolder(argc, argv);
+    const CommandLine words = ReadCommandLine(argc, argv);
+    if (words.unknownWord) {
+        ShowUsageText(kProgramName, HelpText());
+        return Sys::ExitStatusAfterUnknownWord();
+    }
     ConsoleTrace console;
     SilentTrace silent;
-    TraceSink& trace = !dropped && IsTraceMode(argc, argv) ? static_cast<TraceSink&>(console) : silent;
+    TraceSink& trace = words.trace ? static_cast<TraceSink&>(console) : silent;
     if (!trace.Shown()) Sys::FreeConsole();
     RunObjects run;
     Sys::SetConsoleTitleA(kProgramName);
     if (trace.Shown()) PrepareTraceConsole(trace);
-    const bool failed = RunGuarded(dropped ? dropped : FolderWord(argc, argv), trace, run);
+    const int status = RunGuarded(words, trace, run);
     if (trace.Shown()) {
         trace.Line(kEndBanner);
         WaitForKey();
     }
-    return failed ? Sys::ExitStatusAfterError() : 0;
+    return status;
 }

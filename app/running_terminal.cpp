@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "field_text.h"
+#include "place.h"
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "system_handle.h"
@@ -30,42 +31,67 @@ std::string ImagePath(DWORD processId) {
     return path;
 }
 
+}  // namespace
+
 // Only processes named terminal.exe are opened, so that the check asks nothing of the others.
-// When the system cannot list its processes, no terminal is known to run.
-bool ProgramRuns(const std::string& programPath) {
+// Their program is the installation's in whatever form its path comes (a terminal started as
+// C:\... under Wine, the sorter as Z:\...\drive_c\...).
+bool TerminalRuns(const std::string& installationFolder) {
     const SystemHandle snapshot(Sys::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.Opened()) return false;
+    const Place program(Utils::AddTrailingBackslash(installationFolder) + kTerminalProgram);
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL listed = Sys::Process32First(snapshot.Get(), &entry); listed;
          listed = Sys::Process32Next(snapshot.Get(), &entry)) {
-        if (SamePath(std::string(FieldText(entry.szExeFile)), kTerminalProgram) && SamePath(ImagePath(entry.th32ProcessID), programPath))
-            return true;
+        if (!SamePath(std::string(FieldText(entry.szExeFile)), kTerminalProgram)) continue;
+        const std::string image = ImagePath(entry.th32ProcessID);
+        if (!image.empty() && Place(image).IsSameAs(program)) return true;
     }
     return false;
 }
 
-std::string RefusalText(const std::string& installationFolder) {
-    return std::string("\n") + kRunningLine + "\n" + installationFolder +
-           "\nФайлы \"symbols.sel\" этого терминала не отсортированы." +
-           "\nЗакройте терминал и запустите приложение снова.";
-}
-
-}  // namespace
-
-void RefuseRunningTerminal(const std::string& installationFolder, TraceSink& trace) {
-    if (!ProgramRuns(Utils::AddTrailingBackslash(installationFolder) + kTerminalProgram)) return;
-    trace.FolderLines(kRunningLine, installationFolder);
-    throw RefusalText(installationFolder);
-}
-
-void RunningTerminalChecks::BeforeSorting(const std::string& serverFolder, TraceSink& trace) {
+std::optional<CheckedTerminal> RunningTerminalChecks::Of(const std::string& serverFolder, TraceSink& trace) {
     const std::optional<std::string> terminal = TerminalFolderOf(serverFolder);
-    if (!terminal || *terminal == lastTerminalFolder_) return;
+    if (!terminal) return std::nullopt;
+    if (*terminal == lastTerminalFolder_) return lastTerminal_;
     lastTerminalFolder_ = *terminal;
-    const std::string installation = InstallationFolderOf(*terminal);
-    const auto checked = [&](const std::string& folder) { return SamePath(folder, installation); };
-    if (std::any_of(checkedInstallations_.begin(), checkedInstallations_.end(), checked)) return;
-    checkedInstallations_.push_back(installation);
-    RefuseRunningTerminal(installation, trace);
+    Place installation(InstallationFolderOf(*terminal));
+    const auto met = std::find_if(checked_.begin(), checked_.end(),
+                                  [&](const auto& checked) { return checked.first.IsSameAs(installation); });
+    if (met != checked_.end()) return lastTerminal_ = met->second;
+    const bool running = TerminalRuns(installation.Path());
+    if (running) trace.FolderLines(kRunningLine, installation.Path());
+    CheckedTerminal checked{installation.Path(), running};
+    checked_.emplace_back(std::move(installation), checked);
+    return lastTerminal_ = checked;
+}
+
+TerminalsOfRun CheckTerminalsOfRun(const std::vector<std::string>& serverFolders, TraceSink& trace) {
+    RunningTerminalChecks checks;
+    TerminalsOfRun terminals;
+    for (const std::string& serverFolder : serverFolders) {
+        const std::optional<CheckedTerminal> terminal = checks.Of(serverFolder, trace);
+        if (!terminal || !terminal->running) {
+            terminals.closed.push_back(serverFolder);
+            continue;
+        }
+        auto running = std::find_if(terminals.running.begin(), terminals.running.end(), [&](const auto& installation) {
+            return installation.installationFolder == terminal->installationFolder;
+        });
+        if (running == terminals.running.end())
+            running = terminals.running.insert(running, RunningInstallation{terminal->installationFolder, {}});
+        running->serverFolders.push_back(serverFolder);
+    }
+    return terminals;
+}
+
+std::string RunningTerminalsText(const std::vector<RunningInstallation>& running) {
+    const bool one = running.size() == 1;
+    std::string text = std::string("\n") + (one ? kRunningLine : "Терминалы МТ4 запущены из каталогов:");
+    for (const RunningInstallation& installation : running) text += "\n" + installation.installationFolder;
+    return text + (one ? "\nФайлы \"symbols.sel\" этого терминала не отсортированы."
+                         "\nЗакройте терминал и запустите приложение снова."
+                       : "\nФайлы \"symbols.sel\" этих терминалов не отсортированы."
+                         "\nЗакройте терминалы и запустите приложение снова.");
 }

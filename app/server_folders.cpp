@@ -88,3 +88,9 @@ ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord,
     if (folders.empty()) throw noServerFolders;
     return folders;
 }
+
+ServerFolderList ServerFoldersOf(const HistoryFolders& histories, Utils::FolderList& listing) {
+    ServerFolderList folders = ListEach(histories, listing);
+    if (folders.empty()) throw noServerFolders;
+    return folders;
+}

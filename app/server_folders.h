@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal_folders.h"
 #include "trace.h"
 #include "utils/main_files.h"
 
@@ -26,3 +27,7 @@ using ServerFolderList = std::vector<std::string>;
 // thrown as char*, a listing failure as the library's string.
 ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, TraceSink& trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing);
+
+// The server folders of these histories, in their order, as discovery lists them; an empty result
+// is thrown as FindServerFolders throws it.
+ServerFolderList ServerFoldersOf(const HistoryFolders& histories, Utils::FolderList& listing);

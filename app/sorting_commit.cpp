@@ -5,6 +5,7 @@
 #include "backup_names.h"
 #include "call_failure_text.h"
 #include "journal.h"
+#include "ordering.h"
 #include "program_paths.h"
 #include "records_digest.h"
 #include "system_handle.h"
@@ -87,18 +88,6 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& sort
         again.Write(sorted.data(), RecordBytes(sorted.size()));
     } catch (...) {
     }
-}
-
-// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
-// the middle of the write would lose records; the journal reaches a little further than the file.
-void RefuseBeyondFileSizeLimit(const std::string& filePath, std::uint64_t fileSize, std::size_t count) {
-    const std::uint64_t reached =
-        std::max<std::uint64_t>(fileSize, RecordBytes(count) + std::uint64_t{kSortingBackupTrailerSize});
-    const std::uint64_t limit = Sys::FileSizeLimit();
-    if (reached <= limit) return;
-    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
-        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" + filePath +
-        "\nФайл не отсортирован.";
 }
 
 // ---- The journal --------------------------------------------------------------------------------
@@ -197,7 +186,7 @@ void SortingCommit::RollBackHotJournal(const BackupNames& names) {
                     file_.Path);
     case BackupVerdict::Torn:
         // The system cuts a write off at its limit on file size too (and on Linux ends the program).
-        RefuseBeyondFileSizeLimit(file_.Path, identity_.size, found.backup->content.records.size());
+        RefuseBeyondFileSizeLimit(found.backup->content.records);
         PositionBehindHeader(file_);
         file_.Write(found.backup->content.records.data(), RecordBytes(found.backup->content.records.size()));
         [[fallthrough]];
@@ -212,7 +201,9 @@ void SortingCommit::RollBackHotJournal(const BackupNames& names) {
 
 std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 1. The records are read, and the file size limit is compared with what the commit will write.
-    ReadRecords(records);
+    const SymbolList& read = ReadRecords(records);
+    if (IsInNameOrder(read)) return LeaveInOrder(records, read);
+    RefuseBeyondFileSizeLimit(read);
     // Trace mode's ordering comes first, while Ctrl+C still ends the run with the file untouched.
     const SymbolList* sorted = records.OrdersAside() ? &records.Order() : nullptr;
     // 2. The records as read go to a new journal.
@@ -230,22 +221,40 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     return written;
 }
 
-void SortingCommit::ReadRecords(RecordsInMemory& records) {
+const SymbolList& SortingCommit::ReadRecords(RecordsInMemory& records) {
     PositionBehindHeader(file_);
     const SymbolList& read = records.Read(file_, RecordCount(size_));
     identity_ = WithRecordsRead(identity_, read);
-    // A file without records is not written at all.
-    if (!read.empty()) RefuseBeyondFileSizeLimit(file_.Path, identity_.size, read.size());
+    return read;
+}
+
+// A list in order already is left as it is, and the file is closed at once: no lock of the run's
+// outlasts the read, though the trace may still show the ordering's table. A file without records
+// is in order.
+std::uint32_t SortingCommit::LeaveInOrder(RecordsInMemory& records, const SymbolList& read) {
+    // Counted before the mode's ordering takes the records out of the list read.
+    const std::uint32_t recordBytes = RecordBytes(read.size());
+    file_.Close(file_.Handle);
+    state_ = State::LeftInOrder;
+    records.ShowOrder();
+    return recordBytes;
+}
+
+// The system cuts a write off at its limit on file size (and on Linux ends the program), which in
+// the middle of the write would lose records; the journal reaches a little further than the file.
+void SortingCommit::RefuseBeyondFileSizeLimit(const SymbolList& read) const {
+    const std::uint64_t reached =
+        std::max<std::uint64_t>(identity_.size, RecordBytes(read.size()) + std::uint64_t{kSortingBackupTrailerSize});
+    const std::uint64_t limit = Sys::FileSizeLimit();
+    if (reached <= limit) return;
+    throw "\nРазмер файлов, которые программе разрешено записывать, ограничен системой: " + std::to_string(limit) +
+        " байт, а сортировка файла \"symbols.sel\" записывает до " + std::to_string(reached) + " байт:\n" +
+        file_.Path + "\nФайл не отсортирован.";
 }
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
     held_.emplace();
-    // A file without records, which the write leaves as it is, needs none.
-    if (read.empty()) {
-        state_ = State::Unjournaled;
-        return;
-    }
     // The final path is never longer than the longest path (a longer one does not lead back to the
     // file, which is refused as a link to another), so the short name always fits.
     const std::string& beside = identity_.finalPath;
@@ -288,8 +297,7 @@ std::uint32_t SortingCommit::WriteInPlace(const SymbolList& sorted) {
         WriteAgainAfterAFailedWrite(file_.Path, sorted);
         throw;
     }
-    // A list without records is not written, so there is nothing to flush.
-    if (!sorted.empty()) FlushToDisk(file_);
+    FlushToDisk(file_);
     return written;
 }
 
@@ -310,4 +318,19 @@ void SortingCommit::DiscardJournal() noexcept {
     } catch (...) {
     }
     Sys::DeleteFileA(journal_.Path.c_str());
+}
+
+SymbolFileOrder ReadSymbolFileOrder(const std::string& path) {
+    Utils::FileHdd file;
+    file.Init(path, nullptr, true);
+    file.DesiredAccess = GENERIC_READ;
+    file.ShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    const std::uint32_t count = RecordCount(file.Size32());
+    IdentifyOpenedFile(file);
+    SymbolList records(count);
+    PositionBehindHeader(file);
+    if (count > 0) file.Read(records.data(), RecordBytes(count));
+    file.Close(file.Handle);
+    return {count, IsInNameOrder(records)};
 }

@@ -12,6 +12,8 @@
 //
 // A failure up to step 5 removes the journal and leaves the file as it was; from step 5 on the
 // journal stays for the next run. Each step is a function of its own, called once, in that order.
+// A list whose records are in order already leaves step 1 without any of the others: no journal,
+// no write, no flush, and its modification time stays.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,8 @@ public:
     virtual bool OrdersAside() const = 0;
     // The records as read: what Read returned, or once an Order that orders aside is done, its copy.
     virtual const SymbolList& AsRead() const = 0;
+    // Instead of step 3 for records in order already: what the mode shows of their ordering.
+    virtual void ShowOrder() = 0;
 
 protected:
     ~RecordsInMemory() = default;
@@ -60,24 +64,26 @@ public:
     // The size as read right after the open, which the records are counted from.
     std::uint32_t FileSize() const { return size_; }
 
-    // Runs the six steps, once; returns the bytes the write wrote. Throws the refusal or the failed
-    // call's text.
+    // Runs the six steps, once; returns the bytes the write wrote, or those of a list in order
+    // already, which stay as they are. Throws the refusal or the failed call's text.
     std::uint32_t Commit(RecordsInMemory& records);
 
 private:
     // Where the commit stands; the journal's fate on a failure follows from it.
     enum class State : std::uint8_t {
         Opened,           // nothing of the commit is on the disk
-        Unjournaled,      // steps 2, 3 and 6 pass it: a file without records
         JournalBegun,     // step 2 done: a failure removes the journal
         JournalFinished,  // step 3 done: a failure still removes it, the file being untouched
         JournalHot,       // step 5 begun: the journal is the way back; it stays whatever happens
         Committed,        // step 6 done
+        LeftInOrder,      // the records were in order: nothing written, the file closed after step 1
     };
 
     void RollBackHotJournals();
     void RollBackHotJournal(const BackupNames& names);
-    void ReadRecords(RecordsInMemory& records);
+    const SymbolList& ReadRecords(RecordsInMemory& records);
+    std::uint32_t LeaveInOrder(RecordsInMemory& records, const SymbolList& read);
+    void RefuseBeyondFileSizeLimit(const SymbolList& read) const;
     void BeginJournal(const SymbolList& read);
     void FinishJournal(const SymbolList& sorted);
     void CheckBeforeTheWrite();
@@ -94,3 +100,15 @@ private:
     std::optional<Sys::SignalsHeld> held_;
     Utils::FileHdd journal_;
 };
+
+// What a preview learns of a symbols.sel.
+struct SymbolFileOrder {
+    std::uint32_t recordCount = 0;
+    bool inOrder = true;  // a sort would leave every record where it is
+};
+
+// Opens path for reading alone, sharing it with readers and writers so that it keeps no run out,
+// refuses what a run refuses (file_identity.h), reads the records and tells whether they stand in
+// order; the file is closed again before this returns. Writes nothing, makes no journal, and does
+// not look for one. Throws the refusal or the failed call's text.
+SymbolFileOrder ReadSymbolFileOrder(const std::string& path);

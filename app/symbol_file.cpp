@@ -64,6 +64,12 @@ public:
     bool OrdersAside() const override { return trace_.Shown(); }
     const SymbolList& AsRead() const override { return trace_.Shown() ? asRead_ : working_; }
 
+    // Trace mode's table is shown for a list in order too, as for any other; plain mode has
+    // nothing to do.
+    void ShowOrder() override {
+        if (trace_.Shown()) OrderSymbolRecords(working_, ordered_, trace_);
+    }
+
 private:
     SymbolList& working_;
     SymbolList& ordered_;
@@ -81,9 +87,16 @@ std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSi
     // The search's error, read before anything else can change it.
     const DWORD searchError = Sys::GetLastError();
     if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, searchError, trace);
+    if (std::optional<UnreachedServer> tooLong = PassOverPathTooLong(folder, path, trace)) return tooLong;
     SortingCommit commit(file, path);
     trace.FileSize(commit.FileSize());
     RunLists lists(working, ordered, trace);
     trace.WrittenSize(commit.Commit(lists));
     return std::nullopt;
+}
+
+std::optional<SymbolFileOrder> CheckSymbolFile(const std::string& folder) {
+    const std::string path = folder + "\\symbols.sel";
+    if (Utils::GetPathKind(path) != Utils::PathKind::File) return std::nullopt;
+    return ReadSymbolFileOrder(path);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "sorting_commit.h"
 #include "symbol_record.h"
 #include "trace.h"
 #include "unreached_servers.h"
@@ -16,3 +17,7 @@
 // which is returned with its reason. Every other failure is thrown as the library threw it.
 std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSink& trace, Utils::FileHdd& file,
                                               SymbolList& working, SymbolList& ordered);
+
+// A preview of SortSymbolFile for one server folder: whether its symbols.sel is in order, and its
+// record count (ReadSymbolFileOrder); none when the folder holds no file.
+std::optional<SymbolFileOrder> CheckSymbolFile(const std::string& folder);

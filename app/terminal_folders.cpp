@@ -5,6 +5,7 @@
 
 #include "field_text.h"
 #include "origin_file.h"
+#include "place.h"
 #include "platform/sys.h"
 #include "program_paths.h"
 #include "utils/main_files.h"
@@ -93,19 +94,15 @@ std::string InstallationFolderText(const std::string& installation) {
            "скопируйте приложение в этот каталог и запустите его оттуда.";
 }
 
-// %APPDATA% may end with a backslash, as a drive's root does.
-std::string FolderOfDataFolders(const std::string& applicationData) {
-    return applicationData + (applicationData.ends_with('\\') ? "" : "\\") + kDataFoldersBelowApplicationData;
-}
-
-// The data folders whose origin.txt names this installation, in the folder of data folders of
-// every application data the system gives.
+// The data folders whose origin.txt names this installation, in whatever form (C:\ for a start
+// in Z:\...\drive_c\), in the folder of data folders of every application data the system gives.
 HistoryFolders DataFolderHistories(const std::string& installation, TraceSink& trace) {
     trace.Line("Текущий каталог является каталогом установки терминала МТ4.");
+    const Place start(installation);
     std::vector<DataFolder> own;
     for (const std::string& applicationData : Sys::ApplicationDataFolders(installation))
         for (DataFolder& data : DataFoldersAmong(SubFolders(FolderOfDataFolders(applicationData))))
-            if (SamePath(data.installation, installation)) own.push_back(std::move(data));
+            if (Place(data.installation).IsSameAs(start)) own.push_back(std::move(data));
     if (own.empty()) throw InstallationFolderText(installation);
     WriteFolderLines(own.size() == 1 ? "Каталог данных терминала:" : "Каталоги данных терминала:", own, trace);
     return HistoriesOf(own);
@@ -146,6 +143,20 @@ std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFol
 std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, TraceSink& trace) {
     if (!IsInstallationFolder(startFolder)) return std::nullopt;
     return DataFolderHistories(startFolder, trace);
+}
+
+// %APPDATA% may end with a backslash, as a drive's root does.
+std::string FolderOfDataFolders(const std::string& applicationData) {
+    return applicationData + (applicationData.ends_with('\\') ? "" : "\\") + kDataFoldersBelowApplicationData;
+}
+
+HistoryFolders UserTerminalHistories(const std::vector<std::string>& applicationDataFolders, TraceSink& trace) {
+    std::vector<DataFolder> dataFolders;
+    for (const std::string& applicationData : applicationDataFolders)
+        for (DataFolder& data : DataFoldersAmong(SubFolders(FolderOfDataFolders(applicationData))))
+            dataFolders.push_back(std::move(data));
+    if (!dataFolders.empty()) WriteFolderLines("Каталоги данных терминалов МТ4 этого пользователя:", dataFolders, trace);
+    return HistoriesOf(dataFolders);
 }
 
 std::optional<std::string> TerminalFolderOf(const std::string& serverFolder) {

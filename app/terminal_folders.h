@@ -39,6 +39,15 @@ std::optional<HistoryFolders> OtherTerminalHistories(const std::string& startFol
 // data folders when it is an installation folder, as above; nothing when it is not one.
 std::optional<HistoryFolders> InstallationHistories(const std::string& startFolder, TraceSink& trace);
 
+// The folder of data folders that the terminal keeps in an application data folder (%APPDATA%):
+// MetaQuotes\Terminal in it.
+std::string FolderOfDataFolders(const std::string& applicationData);
+
+// The histories of the data folders in the folder of data folders (MetaQuotes\Terminal) of each
+// application data folder, in that order; the trace names the data folders. None when there are
+// none.
+HistoryFolders UserTerminalHistories(const std::vector<std::string>& applicationDataFolders, TraceSink& trace);
+
 // The terminal folder whose history holds the server folder, as an absolute program path; nothing
 // when the server folder is not in a history folder.
 std::optional<std::string> TerminalFolderOf(const std::string& serverFolder);

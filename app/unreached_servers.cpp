@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/win32.h"
+#include "program_paths.h"
 #include "utils/boxes.h"
 
 namespace {
@@ -23,6 +24,10 @@ bool IsForbiddenInName(char c) {
     return static_cast<unsigned char>(c) < 0x20 || std::string_view("\"*:<>|/\\").find(c) != std::string_view::npos;
 }
 
+// A path relative to the current folder may be short while its full form, which the system takes
+// when it opens it, is not: the full form is measured.
+bool IsTooLong(const std::string& filePath) { return Absolute(filePath).size() > kLongestPath; }
+
 bool IsNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // Why the search could not reach the file; nothing when the folder simply holds none.
@@ -30,7 +35,7 @@ std::optional<std::string> ReasonNotReached(const std::string& name, const std::
     if (name.find('?') != std::string::npos) return std::string(kUnreadableName);
     if (std::any_of(name.begin(), name.end(), IsForbiddenInName)) return std::string(kForbiddenName);
     if (name.ends_with('.')) return std::string(kNameEndingInDot);
-    if (filePath.size() > kLongestPath) return std::string(kPathTooLong);
+    if (IsTooLong(filePath)) return std::string(kPathTooLong);
     if (IsNotFound(error)) return std::nullopt;
     return "Не удалось проверить каталог, код ошибки " + std::to_string(error) + ".";
 }
@@ -49,6 +54,13 @@ std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& fold
     }
     trace.FileNotReached(filePath, *reason);
     return UnreachedServer{folder, *reason};
+}
+
+std::optional<UnreachedServer> PassOverPathTooLong(const std::string& folder, const std::string& filePath,
+                                                   TraceSink& trace) {
+    if (!IsTooLong(filePath)) return std::nullopt;
+    trace.FileNotReached(filePath, std::string(kPathTooLong));
+    return UnreachedServer{folder, std::string(kPathTooLong)};
 }
 
 void ShowUnreachedServers(const std::string& caption, const UnreachedServers& unreached) {

@@ -26,6 +26,14 @@ std::optional<UnreachedServer> PassOverFolderWithoutFile(const std::string& fold
                                                          Utils::PathKind kind, std::uint32_t searchError,
                                                          TraceSink& trace);
 
+// Called once the search found folder\symbols.sel: a path whose full form passes the longest path
+// the system's calls take (a short path relative to a deep current folder) is traced as not reached
+// and yields its reason, as when the search cannot reach it. Windows takes no such path; Wine 8.0
+// opens it, but its final path is then beyond what the checks before the write can look up, or
+// beyond what Wine's GetFinalPathNameByHandleA gives (error 234). Nothing for any other path.
+std::optional<UnreachedServer> PassOverPathTooLong(const std::string& folder, const std::string& filePath,
+                                                   TraceSink& trace);
+
 // One box, before the closing notice, naming every server folder not reached and why; nothing
 // when every folder was reached.
 void ShowUnreachedServers(const std::string& caption, const UnreachedServers& unreached);

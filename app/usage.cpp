@@ -20,11 +20,15 @@ constexpr char kHelpText[] =
     "  каталог  каталог сервера с файлом \"symbols.sel\", каталог \"history\", каталог терминала,\n"
     "           его каталог данных или каталог установки, или каталог с каталогами данных\n"
     "           терминалов (%APPDATA%\\MetaQuotes\\Terminal); без него — текущий каталог.\n"
-    "Каталог, перетащенный на приложение, обрабатывается без консоли.\n"
+    "Каталог или файл \"symbols.sel\", перетащенный на приложение, обрабатывается без консоли.\n"
     "Пока терминал запущен, его файлы не изменяются.\n"
     "\n"
     "Quovalinder /?, -h, --help     эта справка\n"
-    "Quovalinder --version, -V      версия приложения";
+    "Quovalinder --version, -V      версия приложения\n"
+    "Quovalinder --check [режим] [каталог]\n"
+    "                               только проверка: какие файлы будут отсортированы;\n"
+    "                               ничего не записывается\n"
+    "Quovalinder --all [режим]      все терминалы этого пользователя";
 
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     for (std::string_view candidate : words)
@@ -34,9 +38,11 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> word
 
 }  // namespace
 
+std::string HelpText() { return kHelpText; }
+
 std::optional<std::string> RequestedUsageText(int argc, char* argv[]) {
     if (argc < 2) return std::nullopt;
-    if (IsOneOf(argv[1], {"/?", "-h", "--help"})) return kHelpText;
+    if (IsOneOf(argv[1], {"/?", "-h", "--help"})) return HelpText();
     if (IsOneOf(argv[1], {"--version", "-V"})) return kVersionText;
     return std::nullopt;
 }
@@ -47,6 +53,10 @@ void ShowUsageText(const char* caption, const std::string& text) {
         Utils::ShowNoticeBox(caption, text);
         return;
     }
+    WriteTextLines(text);
+}
+
+void WriteTextLines(const std::string& text) {
     // A terminal shows the program's code page only once it is told.
     constexpr UINT kConsoleCodePage = 1251;
     Sys::SetConsoleOutputCP(kConsoleCodePage);

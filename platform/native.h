@@ -16,6 +16,18 @@ extern "C" int WINAPI MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption
 #endif
 
 namespace Native {
+// A folder that the search for the user's terminals could not read, and the system's error number.
+struct UnreadFolder {
+    std::string folder;
+    DWORD error;
+};
+// The user's application data folders as program paths, and where they were looked for.
+struct UserApplicationData {
+    std::vector<std::string> places;    // where they were looked for; '*' stands for every sub-folder
+    std::vector<std::string> prefixes;  // the Wine prefixes they are in (Linux)
+    std::vector<std::string> folders;
+    std::vector<UnreadFolder> unread;
+};
 // The console's output code page, and the runtime's text conversion that goes with it.
 BOOL WINAPI SetConsoleOutputCP(UINT codePage);
 int ReadKey();
@@ -31,9 +43,13 @@ std::string FolderWordToPath(const char* word);
 // The helpers of the seam of the same names (sys.h).
 std::vector<std::string> ApplicationDataFolders(const std::string& startFolder);
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
+UserApplicationData AllApplicationDataFolders();
 std::string ProgramText(std::u16string_view text);
 bool KeepsStandardOutput();
-int ExitStatusAfterError();
+// Whether the exit status tells scripts how the run ended (Linux); the exe's has always been 0.
+bool ExitStatusTellsTheOutcome();
+// Whether a word beginning with '/' is a path (Linux) rather than a switch such as /? (Windows).
+bool SlashBeginsAPath();
 std::string LockFileOf(const std::string& path);
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.

@@ -277,6 +277,8 @@ std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) 
     return Native::ApplicationDataFolders(startFolder);
 }
 
+UserApplicationData AllApplicationDataFolders() { return Native::AllApplicationDataFolders(); }
+
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {
     return Native::InstallationFolderPath(dataFolder, namedFolder);
 }
@@ -285,7 +287,13 @@ std::string ProgramText(std::u16string_view text) { return Native::ProgramText(t
 
 bool KeepsStandardOutput() { return Native::KeepsStandardOutput(); }
 
-int ExitStatusAfterError() { return Native::ExitStatusAfterError(); }
+int ExitStatusAfterError() { return Native::ExitStatusTellsTheOutcome() ? 1 : 0; }
+
+int ExitStatusAfterUnknownWord() { return Native::ExitStatusTellsTheOutcome() ? 2 : 0; }
+
+int ExitStatusOfListsToSort() { return Native::ExitStatusTellsTheOutcome() ? 1 : 0; }
+
+bool SlashBeginsAPath() { return Native::SlashBeginsAPath(); }
 
 std::string LockFileOf(const std::string& path) { return Native::LockFileOf(path); }
 

@@ -141,6 +141,11 @@ std::string FolderWordToPath(const char* word);
 // on Windows %APPDATA% (none when it is not set); on Linux the AppData\Roaming folder of every
 // user of the Wine prefix that holds the start folder who has one, by user name.
 std::vector<std::string> ApplicationDataFolders(const std::string& startFolder);
+// Every application data folder of this user, where --all looks for the terminals: on Windows
+// %APPDATA%; on Linux that of every user of each Wine prefix of this user (linux/user_prefixes.h).
+using UserApplicationData = Native::UserApplicationData;
+using UnreadFolder = Native::UnreadFolder;
+UserApplicationData AllApplicationDataFolders();
 // The installation folder that a data folder's origin.txt names (a Windows path such as
 // C:\Program Files (x86)\MetaTrader 4, in the program's code page) as a program path: on Linux
 // the path it has inside the Wine prefix that holds the data folder, so that it compares with the
@@ -159,6 +164,15 @@ std::string LockFileOf(const std::string& path);
 // The exit status of a run that ended with an error box: 0 for the Windows program, whose
 // status has always been 0; 1 for the Linux program, for scripts and cron.
 int ExitStatusAfterError();
+// The exit status of a command line whose first word the program does not know: 2 for the Linux
+// program, as command-line tools give for a usage error; 0 for the Windows program.
+int ExitStatusAfterUnknownWord();
+// The exit status of a preview that found lists a run would change: 1 for the Linux program, as
+// format checkers give, so that a script can tell; 0 for the Windows program.
+int ExitStatusOfListsToSort();
+// Whether a word beginning with '/' is a path, as for the Linux program, rather than a switch
+// such as /? of the Windows program.
+bool SlashBeginsAPath();
 
 // What the wrappers opened and have not yet closed, for leak checks: the handles that CloseHandle
 // closes (files, process snapshots and processes), and folder searches.

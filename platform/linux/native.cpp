@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "key_press.h"
 #include "lock_files.h"
 #include "path_map.h"
 #include "process_start.h"
 #include "transcode.h"
+#include "user_prefixes.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -97,6 +99,21 @@ std::vector<std::string> ApplicationDataFolders(const std::string& startFolder) 
     return folders;
 }
 
+UserApplicationData AllApplicationDataFolders() {
+    const Linux::PrefixSearch search = Linux::FindUserPrefixes();
+    UserApplicationData found;
+    for (const std::string& place : search.places)
+        found.places.push_back(Linux::ProgramPath(Linux::Child(place, "drive_c/users/*/AppData/Roaming")));
+    for (const std::string& prefix : search.prefixes) {
+        found.prefixes.push_back(Linux::ProgramPath(prefix));
+        for (const std::string& folder : Linux::ApplicationDataFoldersIn(prefix))
+            found.folders.push_back(Linux::ProgramPath(folder));
+    }
+    for (const Linux::PrefixSearch::Unread& unread : search.unread)
+        found.unread.push_back({Linux::ProgramPath(unread.folder), Linux::ErrorFromErrno(unread.error)});
+    return found;
+}
+
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder) {
     const std::optional<std::string> prefix = PrefixOf(dataFolder);
     if (!prefix) return namedFolder;
@@ -109,7 +126,9 @@ std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf1
 
 bool KeepsStandardOutput() { return true; }
 
-int ExitStatusAfterError() { return 1; }
+bool ExitStatusTellsTheOutcome() { return true; }
+
+bool SlashBeginsAPath() { return true; }
 
 std::string LockFileOf(const std::string& path) {
     const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path);

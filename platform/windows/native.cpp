@@ -85,6 +85,16 @@ std::vector<std::string> ApplicationDataFolders(const std::string&) {
     return {applicationData};
 }
 
+// The program looks where the terminal keeps its data folders, the user's own %APPDATA%; a
+// portable installation is sorted by starting in its own folder.
+UserApplicationData AllApplicationDataFolders() {
+    UserApplicationData found;
+    const std::string applicationData = EnvironmentVariable("APPDATA");
+    found.places.push_back(applicationData.empty() ? "%APPDATA%" : applicationData);
+    if (!applicationData.empty()) found.folders.push_back(applicationData);
+    return found;
+}
+
 std::string InstallationFolderPath(const std::string&, const std::string& namedFolder) { return namedFolder; }
 
 std::string ProgramText(std::u16string_view text) {
@@ -99,7 +109,9 @@ std::string ProgramText(std::u16string_view text) {
 
 bool KeepsStandardOutput() { return false; }
 
-int ExitStatusAfterError() { return 0; }
+bool ExitStatusTellsTheOutcome() { return false; }
+
+bool SlashBeginsAPath() { return false; }
 
 std::string LockFileOf(const std::string&) { return {}; }
 

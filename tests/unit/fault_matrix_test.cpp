@@ -381,6 +381,8 @@ private:
         Add(Fault::Call::QueryFullProcessImageNameA, "asking for the other terminal's program path", goesOn);
         Add(Fault::Call::CloseHandle, "closing the other terminal",
             keeps(Testing::ProcessList::Process(kOtherTerminal)));
+        // Its program, of another path, is opened to tell which it is: it is on no disk here.
+        Add(Fault::Call::CreateFileA, "opening the other terminal's program", goesOn);
         Add(Fault::Call::Process32Next, "reaching the end of the processes", goesOn);
         Add(Fault::Call::CloseHandle, "closing the snapshot", keeps(Testing::ProcessList::Snapshot()));
     }

@@ -164,6 +164,27 @@ TEST_F(PlatformFileTest, AFolderDoesNotOpenAsAFile) {
     EXPECT_EQ(file.error, ERROR_ACCESS_DENIED);
 }
 
+// With FILE_FLAG_BACKUP_SEMANTICS, for no access, a folder opens too: a handle that tells what the
+// folder is, the same by every path, and another folder's identity is another.
+TEST_F(PlatformFileTest, AFolderOpensForItsIdentityWithBackupSemantics) {
+    tree_.MakeFolder("folder");
+    tree_.MakeFolder("other");
+    const auto identity = [](const std::string& path) {
+        const HANDLE folder = Sys::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        EXPECT_NE(folder, INVALID_HANDLE_VALUE) << path;
+        BY_HANDLE_FILE_INFORMATION information{};
+        EXPECT_TRUE(Sys::GetFileInformationByHandle(folder, &information));
+        EXPECT_TRUE(Sys::CloseHandle(folder));
+        EXPECT_NE(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u) << path;
+        return std::pair(information.dwVolumeSerialNumber,
+                         std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow);
+    };
+
+    EXPECT_EQ(identity(tree_.Path("folder")), identity(tree_.Path("other\\..\\FOLDER\\")));
+    EXPECT_NE(identity(tree_.Path("folder")), identity(tree_.Path("other")));
+}
+
 TEST_F(PlatformFileTest, ShareModeZeroShutsOutEveryOtherOpener) {
     tree_.MakeFile("file.bin", "old");
     const std::string path = tree_.Path("file.bin");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,180 @@ INSTANTIATE_TEST_SUITE_P(Words, ModeTest,
                                          ModeCase{{"DEBUG"}, true}, ModeCase{{"debugX"}, true},
                                          ModeCase{{"XDEBUG"}, false}, ModeCase{{"DEBU"}, false},
                                          ModeCase{{""}, false}, ModeCase{{}, false}));
+
+// A first word that only an option can be, or "help", shows how to use the program and sorts
+// nothing, even in a server folder whose list is out of order; the mode words keep their meaning.
+struct FirstWordCase {
+    std::string word;
+    bool sorts;
+};
+
+void PrintTo(const FirstWordCase& first, std::ostream* stream) { *stream << "\"" << first.word << "\""; }
+
+class FirstWordTest : public testing::TestWithParam<FirstWordCase> {};
+
+// The usage where the build shows it: on standard output, or in the exe's box.
+std::string UsageShown(const Testing::SystemRecorder& recorder) {
+    if (Sys::KeepsStandardOutput()) return recorder.Output();
+    return recorder.Record().boxes.empty() ? "" : recorder.Record().boxes[0].text;
+}
+
+TEST_P(FirstWordTest, AnUnknownOptionShowsTheUsageAndSortsNothing) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"}));
+    tree.MakeFolder("Server");
+    tree.MakeFile("Server\\symbols.sel", unsorted);
+    const Testing::CurrentFolderGuard inServer(tree.Native("Server"));
+    const Testing::SystemRecorder recorder;
+
+    const int status = RunWith({GetParam().word});
+
+    const std::string file = tree.ReadFile("Server\\symbols.sel");
+    if (GetParam().sorts) {
+        EXPECT_NE(file, unsorted);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+        return;
+    }
+    EXPECT_EQ(file, unsorted);
+    EXPECT_EQ(status, Sys::ExitStatusAfterUnknownWord());
+    const std::string usage = UsageShown(recorder);
+    EXPECT_TRUE(usage.starts_with("Quovalinder ")) << usage;
+    EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
+    EXPECT_EQ(recorder.Record().boxes.size(), Sys::KeepsStandardOutput() ? 0u : 1u);
+}
+
+std::vector<FirstWordCase> FirstWords() {
+    std::vector<FirstWordCase> words = {{"help", false},   {"HELP", false},  {"Help", false}, {"-help", false},
+                                        {"--usage", false}, {"-n", false},    {"--dry-run", false},
+                                        {"-x", false},     {"-", false},     {"debug", true}, {"run", true},
+                                        {"", true},        {"helper", true}, {"XDEBUG", true}};
+    // The exe takes /x as a switch, as Windows programs do; the Linux program takes it for a path.
+    if (!Sys::SlashBeginsAPath()) words.insert(words.end(), {{"/dry-run", false}, {"/x", false}, {"/X", false}});
+    return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, FirstWordTest, testing::ValuesIn(FirstWords()));
+
+// After --check and --all the next word is the first word as far as the rule goes: one that
+// only an option can be is not known either, and nothing is searched.
+TEST(OptionsTest, AWordAfterTheOptionsThatOnlyAnOptionCanBeShowsTheUsage) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--check", "-n"}, {"--all", "--dry-run"}, {"--check", "--all", "help"}, {"--all", "--help"}}) {
+        SCOPED_TRACE(words.back());
+        const Testing::SystemRecorder recorder;
+
+        EXPECT_EQ(RunWith(words), Sys::ExitStatusAfterUnknownWord());
+
+        const std::string usage = UsageShown(recorder);
+        EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
+        EXPECT_EQ(recorder.Record().titles, std::vector<std::string>{});
+    }
+}
+
+// An only word that is an absolute path, as Explorer gives a folder or a file dropped onto the
+// program: a folder, or a symbols.sel for its server folder, is sorted; anything else is named
+// in an error box, and the list of the current folder is left alone.
+struct OnlyWordCase {
+    const char* name;
+    const char* place;  // in the tree
+    bool sorts;
+};
+
+void PrintTo(const OnlyWordCase& only, std::ostream* stream) { *stream << only.name; }
+
+class OnlyWordTest : public testing::TestWithParam<OnlyWordCase> {};
+
+TEST_P(OnlyWordTest, NamesTheStartOrIsRefused) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"}));
+    for (const char* server : {"Current", "Dropped"}) {
+        tree.MakeFolder(server);
+        tree.MakeFile(std::string(server) + "\\symbols.sel", unsorted);
+    }
+    tree.MakeFile("Dropped\\notes.txt", "");
+    const Testing::CurrentFolderGuard inCurrent(tree.Native("Current"));
+    const Testing::SystemRecorder recorder;
+
+    const std::string word = tree.Path(GetParam().place);
+    const int status = RunWith({word});
+
+    EXPECT_EQ(tree.ReadFile("Current\\symbols.sel"), unsorted);
+    EXPECT_EQ(tree.ReadFile("Dropped\\symbols.sel") != unsorted, GetParam().sorts);
+    EXPECT_EQ(recorder.Output(), "");
+    if (GetParam().sorts) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{kClosingNotice});
+    } else {
+        EXPECT_EQ(status, Sys::ExitStatusAfterError());
+        EXPECT_EQ(recorder.Record().boxes, std::vector<Testing::Box>{ErrorBox("Нет такого каталога:\n" + word)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OnlyWordTest,
+                         testing::Values(OnlyWordCase{"Folder", "Dropped", true},
+                                         OnlyWordCase{"FolderWithABackslash", "Dropped\\", true},
+                                         OnlyWordCase{"SymbolsSel", "Dropped\\symbols.sel", true},
+                                         OnlyWordCase{"SymbolsSelInCapitals", "Dropped\\SYMBOLS.SEL", true},
+                                         OnlyWordCase{"MissingFolder", "Missing", false},
+                                         OnlyWordCase{"MissingSymbolsSel", "Missing\\symbols.sel", false},
+                                         OnlyWordCase{"FileOfAnotherName", "Dropped\\notes.txt", false}),
+                         [](const testing::TestParamInfo<OnlyWordCase>& only) { return std::string(only.param.name); });
+
+// The preview reads every list and writes none: the report says which lists a run would sort,
+// where the user reads it (standard output, or the exe's information box), and the Linux
+// program's status says whether any would change.
+TEST(PreviewTest, TellsWhichListsWouldChangeAndWritesNothing) {
+    Testing::TempTree tree;
+    const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD", "AUDCAD"}));
+    const std::string sorted = Testing::SymbolFileBytes(Testing::MakeRecords({"AUDCAD", "EURUSD"}));
+    for (const char* server : {"Alpha", "Beta", "Gamma"}) tree.MakeFolder(std::string("history\\") + server);
+    tree.MakeFile("history\\Alpha\\symbols.sel", unsorted);
+    tree.MakeFile("history\\Beta\\symbols.sel", sorted);
+    const std::string history = tree.Path("history");
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"--check", "run", history}), Sys::ExitStatusOfListsToSort());
+
+    EXPECT_EQ(tree.ReadFile("history\\Alpha\\symbols.sel"), unsorted);
+    EXPECT_EQ(tree.ReadFile("history\\Beta\\symbols.sel"), sorted);
+    for (const char* name : {"Alpha", "Beta"})
+        EXPECT_FALSE(std::filesystem::exists(tree.Native(std::string("history\\") + name + "\\symbols.sel.sorting-backup")));
+    const std::string report =
+        "Проверка файлов \"symbols.sel\": ни один файл не изменён.\n"
+        "\n"
+        "Будут отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 1):\n"
+        "\"" + history + "\\Alpha\" (записей: 3)\n"
+        "\n"
+        "Уже отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 1):\n"
+        "\"" + history + "\\Beta\" (записей: 2)";
+    if (Sys::KeepsStandardOutput()) {
+        EXPECT_EQ(recorder.Output(), report + "\n");
+        EXPECT_TRUE(recorder.Record().boxes.empty());
+    } else {
+        EXPECT_EQ(recorder.Record().boxes, (std::vector<Testing::Box>{{report, "Quovalinder", 0x52040}}));
+    }
+}
+
+// A box names the first ten lists of a kind and how many more there are; standard output all.
+TEST(PreviewTest, ABoxNamesTheFirstListsAndCountsTheRest) {
+    Testing::TempTree tree;
+    const std::string sorted = Testing::SymbolFileBytes(Testing::MakeRecords({"AUDCAD", "EURUSD"}));
+    for (int server = 10; server < 22; ++server) {
+        const std::string folder = "history\\S" + std::to_string(server);
+        tree.MakeFolder(folder);
+        tree.MakeFile(folder + "\\symbols.sel", sorted);
+    }
+    const Testing::SystemRecorder recorder;
+
+    EXPECT_EQ(RunWith({"--check", "run", tree.Path("history")}), 0);
+
+    const std::string shown = Sys::KeepsStandardOutput() ? recorder.Output() : recorder.Record().boxes.at(0).text;
+    EXPECT_NE(shown.find("(всего: 12):"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\S19\" (записей: 2)"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\\S20\"") == std::string::npos, !Sys::KeepsStandardOutput()) << shown;
+    EXPECT_EQ(shown.ends_with("\n… и ещё 2."), !Sys::KeepsStandardOutput()) << shown;
+}
 
 // A failure of each kind the run tells apart, each brought about by its real cause.
 struct FailureCase {

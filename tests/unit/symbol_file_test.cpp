@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,7 @@ TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteB
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "trace mode" : "plain mode");
         const std::string folder = NumberedFolder(trace);
-        MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixedSorted, "tail"));
+        MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixed, "tail"));
         Fault::Arm(kCountOnly);
         SortSymbolFile(tree_.Path(folder), Testing::TraceFor(trace), file_, working_, ordered_);
         EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 4u);
@@ -83,6 +85,66 @@ TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteB
         EXPECT_FALSE(std::filesystem::exists(tree_.Native(folder + "\\symbols.sel.sorting-backup")));
         EXPECT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, "tail"));
     }
+}
+
+// A list in order already is read and left: no backup, no write, no flush, and the file is closed
+// at once, so that it keeps nobody out; its bytes and its modification time stay. Trace mode
+// still shows its tables.
+TEST_F(SymbolFileTest, AListInOrderIsNotWrittenAndKeepsItsModificationTime) {
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "trace mode" : "plain mode");
+        for (const SymbolList& records : {kMixedSorted, SymbolList{}, SymbolList{kMixed[0]}}) {
+            const std::string folder = NumberedFolder(2 * records.size() + trace);
+            const std::string bytes = SymbolFileBytes(records, "tail");
+            MakeSymbolFile(tree_, folder, bytes);
+            const auto file = std::filesystem::path(tree_.Native(folder + "\\symbols.sel"));
+            const auto written = std::filesystem::last_write_time(file) - std::chrono::hours(24 * 400);
+            std::filesystem::last_write_time(file, written);
+            const std::uint32_t openBefore = Sys::OpenFiles();
+            Fault::Arm(kCountOnly);
+            SortSymbolFile(tree_.Path(folder), Testing::TraceFor(trace), file_, working_, ordered_);
+            EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u) << "a backup or a look-up was opened";
+            EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
+            EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 0u);
+            EXPECT_EQ(Fault::Calls(Fault::Call::DeleteFileA), 0u);
+            EXPECT_EQ(Sys::OpenFiles(), openBefore) << "the file is still held";
+            EXPECT_EQ(Content(folder), bytes);
+            EXPECT_EQ(std::filesystem::last_write_time(file), written);
+        }
+    }
+}
+
+// The preview reads a list and tells whether a sort would change it; it writes nothing and holds
+// the file no longer than its read.
+TEST_F(SymbolFileTest, APreviewTellsWhetherAListIsInOrderAndWritesNothing) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint32_t count;
+        bool inOrder;
+    } lists[] = {
+        {"Sorted", SymbolFileBytes(kMixedSorted, "tail"), 7, true},
+        {"Mixed", SymbolFileBytes(kMixed, "tail"), 7, false},
+        {"Empty", SymbolFileBytes({}), 0, true},
+        {"Short", "ab", 0, true},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        MakeSymbolFile(tree_, list.name, list.bytes);
+        const std::uint32_t openBefore = Sys::OpenFiles();
+        Fault::Arm(kCountOnly);
+        const std::optional<SymbolFileOrder> order = CheckSymbolFile(tree_.Path(list.name));
+        ASSERT_TRUE(order);
+        EXPECT_EQ(order->recordCount, list.count);
+        EXPECT_EQ(order->inOrder, list.inOrder);
+        EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 0u);
+        EXPECT_EQ(Sys::OpenFiles(), openBefore);
+        EXPECT_EQ(Content(list.name), list.bytes);
+        EXPECT_FALSE(std::filesystem::exists(tree_.Native(std::string(list.name) + "\\symbols.sel.sorting-backup")));
+    }
+    tree_.MakeFolder("None");
+    EXPECT_FALSE(CheckSymbolFile(tree_.Path("None")));
 }
 
 // Shorter than its header, a file would wrap the record count to 33554431; it holds no records.

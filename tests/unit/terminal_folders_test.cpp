@@ -123,6 +123,15 @@ TEST_F(TerminalFoldersTest, AnInstallationWithoutDataFolderSaysWhereTheListsAre)
                   "скопируйте приложение в этот каталог и запустите его оттуда.");
 }
 
+// origin.txt may name the installation by another path of it: a start in Z:\...\drive_c\ under
+// Wine finds the data folder whose origin.txt says C:\.
+TEST_F(TerminalFoldersTest, AnInstallationNamedByAnotherPathIsThatInstallation) {
+    MakeFileIn(tree_, kMain + "\\origin.txt", tree_.Path(kFiles + "Orphan MT4\\..\\MetaTrader 4"));
+    const Outcome outcome = Discover(kFiles + "MetaTrader 4");
+
+    EXPECT_EQ(outcome.folders, Paths({kMain + "\\history\\Alpha", kMain + "\\history\\Beta"}));
+}
+
 // Without %APPDATA% (or a prefix with users) there is no data folder to be found either.
 TEST_F(TerminalFoldersTest, AFolderThatIsNoDataFolderIsPassedOver) {
     MakeFileIn(tree_, kMain + "\\origin.txt", "");

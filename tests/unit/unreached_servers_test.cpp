@@ -73,6 +73,28 @@ TEST(WhyNotReached, AFolderNamedSymbolsSelIsNoFileAndNoFault) {
                                            ERROR_ACCESS_DENIED, Testing::TraceFor(false)));
 }
 
+// A path relative to the current folder is measured in its full form: the current folder, the path
+// and the ".." it climbs.
+TEST(WhyNotReached, ARelativePathIsTooLongByItsFullForm) {
+    const Testing::TempTree tree;
+    tree.MakeFolder("deep");
+    const Testing::CurrentFolderGuard inDeep(tree.Native("deep"));
+    const std::string current = tree.Path("deep") + "\\";
+    const std::string ending = "\\symbols.sel";
+    for (const std::size_t fullLength : {260u, 261u}) {
+        const std::string name(fullLength - current.size() - ending.size(), 'n');
+        for (const std::string& relative : {name, "..\\deep\\" + name, ".\\" + name}) {
+            SCOPED_TRACE(relative + ", " + std::to_string(fullLength));
+            const std::optional<UnreachedServer> unreached =
+                PassOverPathTooLong(relative, relative + ending, Testing::TraceFor(false));
+            ASSERT_EQ(unreached.has_value(), fullLength > 260);
+            if (!unreached) continue;
+            EXPECT_EQ(unreached->folder, relative);
+            EXPECT_EQ(unreached->reason, kTooLong);
+        }
+    }
+}
+
 // ---- Whole runs --------------------------------------------------------------------------------
 
 const std::string kTerminal = "MetaTrader 4";

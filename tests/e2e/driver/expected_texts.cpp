@@ -67,6 +67,8 @@ const char kPathTooLong[] = "Путь к файлу длиннее 260 симв�
 const char kNotInTerminal[] = "Приложение находится не в каталогах терминала МТ4.";
 const char kNoServerFolders[] = "Отсутствуют каталоги серверов.";
 
+std::string NoSuchFolder(const std::string& word) { return "Нет такого каталога:\n" + word; }
+
 std::string ListingFailure(unsigned code) {
     return "\nОшибка в методе \"Utils::MainFiles::GetList()\".\nНе получен системный дескриптор поиска.\n" +
            SystemErrorText(code);

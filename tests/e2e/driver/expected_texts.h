@@ -48,6 +48,8 @@ int ExpectedStatus(const UserRun& run);
 constexpr unsigned kSharingViolation = 32;
 
 extern const char kNotInTerminal[];
+// The only word of the command line is an absolute path that names no folder and no symbols.sel.
+std::string NoSuchFolder(const std::string& word);
 extern const char kNoServerFolders[];
 // Utils::MainFiles::GetList cannot start its search.
 std::string ListingFailure(unsigned code);

@@ -4,51 +4,12 @@
 // its folder by its Windows path, and the Linux program, given, is held to the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <stdexcept>
-
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
 
 namespace EndToEnd {
 namespace {
-
-// A path as the build's terminal is given it.
-std::string TerminalWord(const std::filesystem::path& path) {
-    return TheConfig().windows ? WinePath(path) : path.string();
-}
-
-// The terminal of an installation folder, running from that folder until it goes.
-class RunningTerminal {
-public:
-    explicit RunningTerminal(const std::filesystem::path& installation) {
-        const std::filesystem::path program = installation / "terminal.exe";
-        std::vector<std::string> words = {TerminalWord(program), TerminalWord(markers_.Root() / "ready"),
-                                          TerminalWord(markers_.Root() / "end")};
-        if (TheConfig().windows) words.insert(words.begin(), TheConfig().wineRun.string());
-        terminal_ = std::make_unique<ChildProcess>(Launch{.words = words,
-                                                          .folder = installation,
-                                                          .output = markers_.Root() / "terminal.out",
-                                                          .errors = markers_.Root() / "terminal.err"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!std::filesystem::exists(markers_.Root() / "ready")) {
-            if (!terminal_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("the terminal did not start in " + installation.string());
-        }
-    }
-    ~RunningTerminal() {
-        WriteBytes(markers_.Root() / "end", "");
-        terminal_->Wait();
-    }
-    RunningTerminal(const RunningTerminal&) = delete;
-    RunningTerminal& operator=(const RunningTerminal&) = delete;
-
-private:
-    ScratchFolder markers_;
-    std::unique_ptr<ChildProcess> terminal_;
-};
 
 class RunningTerminalTest : public TerminalTest {
 protected:
@@ -93,6 +54,25 @@ TEST_F(RunningTerminalTest, WhileItRunsNothingIsWrittenAndTheBoxAsksToCloseIt) {
     }
 }
 
+// A preview reads the lists of a running terminal all the same and names the terminal.
+TEST_F(RunningTerminalTest, APreviewNamesTheRunningTerminalAndReadsItsLists) {
+    const RunningTerminal terminal(Terminal());
+
+    const UserRun run = RunAsUser(Terminal(), {"--check"});
+
+    const std::string report = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text + "\n" : run.output;
+    EXPECT_EQ(report, "Проверка файлов \"symbols.sel\": ни один файл не изменён.\n"
+                      "\n"
+                      "Пока терминал запущен, его файлы не сортируются. Запущены терминалы МТ4 из этих каталогов (всего: 1):\n"
+                      "\"" + Shown(Terminal()) + "\"\n"
+                      "\n"
+                      "Будут отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 2):\n"
+                      "\"" + Shown(Server("Broker-Demo")) + "\" (записей: 3)\n"
+                      "\"" + Shown(Server("Broker-Live")) + "\" (записей: 3)\n");
+    EXPECT_EQ(run.status, TheConfig().windows ? 0 : 1);
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), before_), "");
+}
+
 TEST_F(RunningTerminalTest, WithTheTerminalClosedTheListsAreSorted) {
     { const RunningTerminal closedAgain(Terminal()); }
 
@@ -107,6 +87,33 @@ TEST_F(RunningTerminalTest, WithTheTerminalClosedTheListsAreSorted) {
         EXPECT_EQ(linux.boxes, std::vector<Box>{NoticeBox()});
         EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before_)), "");
     }
+}
+
+// Two terminals in one run, through the folder of their data folders, one of them running: every
+// terminal is looked for before any list is written, the closed one is sorted, and the running
+// one is named in a warning before the closing notice.
+TEST_F(RunningTerminalTest, AClosedTerminalIsSortedBesideARunningOne) {
+    const std::filesystem::path dataFolders = Scratch() / "Terminal";
+    for (const char* name : {"Alpha", "Beta"}) {
+        const std::filesystem::path installation = Scratch() / name;
+        const std::filesystem::path data = dataFolders / (std::string(name) + std::string(27, '0'));
+        std::filesystem::create_directories(installation);
+        std::filesystem::copy_file(TheConfig().terminal, installation / "terminal.exe");
+        WriteBytes(data / "origin.txt", WinePath(installation) + "\r\n");
+        WriteBytes(data / "history/Broker/symbols.sel", ThreeRecords());
+    }
+    const FileSet before = SymbolFilesBelow(dataFolders);
+    const RunningTerminal alpha(Scratch() / "Alpha");
+
+    const UserRun run = RunAsUser(Scratch(), {"plain", FolderWord(dataFolders)});
+
+    const Box warning{"Quovalinder", RunningTerminalRefusal(Shown(Scratch() / "Alpha")), "warning"};
+    EXPECT_EQ(run.boxes, (std::vector<Box>{warning, NoticeBox()}));
+    EXPECT_EQ(run.status, 0);
+    FileSet expected = before;
+    for (auto& [name, bytes] : expected)
+        if (name.starts_with("Beta")) bytes = SortedSymbolFile(bytes);
+    EXPECT_EQ(Differences(SymbolFilesBelow(dataFolders), expected), "");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // meets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
@@ -202,6 +205,36 @@ TEST_F(RunTest, ANameWithABackslashLeadsNowhere) {
                                     Trace::FolderHeader(backslash) + Trace::NotReached(backslash, kUnreadableName) + Trace::End()));
 }
 
+// A list already in order is not written: its bytes and its modification time stay, while the list
+// beside it is sorted. Trace mode shows both as it shows any list, each with its written size.
+class ListInOrderTest : public TerminalTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ListInOrderTest, KeepsItsBytesAndItsModificationTime) {
+    MakeSymbolFile(Server("InOrder"), SymbolFile({"AUDCAD", "EURUSD", "GBPUSD"}, "HEAD", "rest"));
+    MakeSymbolFile(Server("Other"), ThreeRecords());
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* server : {"InOrder", "Other"}) std::filesystem::last_write_time(Server(server) / "symbols.sel", longAgo);
+    const FileSet before = SymbolFilesBelow(History());
+
+    const bool trace = GetParam();
+    const UserRun run = RunAsUser(Terminal(), trace ? std::vector<std::string>{"debug"} : std::vector<std::string>{});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
+    EXPECT_EQ(std::filesystem::last_write_time(Server("InOrder") / "symbols.sel"), longAgo);
+    EXPECT_NE(std::filesystem::last_write_time(Server("Other") / "symbols.sel"), longAgo);
+    EXPECT_FALSE(std::filesystem::exists(Server("InOrder") / "symbols.sel.sorting-backup"));
+    const std::string writtenSize = AsWritten("Файл \"symbols.sel\" записан с размером 384 байт.\n");
+    std::size_t shown = 0;
+    for (std::size_t at = run.output.find(writtenSize); at != std::string::npos; at = run.output.find(writtenSize, at + 1))
+        ++shown;
+    EXPECT_EQ(shown, trace ? 2u : 0u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListInOrderTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& mode) { return mode.param ? "Trace" : "Plain"; });
+
 // Server folders whose file cannot be reached are passed over, the others sorted, and one box
 // before the closing notice names each with its reason, in listing order; trace mode says the
 // same at the folder, and a folder without a file is still only not found.
@@ -241,6 +274,33 @@ TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSort
                         Trace::FolderHeader(history + "trail.") + Trace::NotReached(history + "trail.", kNameEndingInDot) +
                         Trace::FolderHeader(history + "?\?-Demo") +
                         Trace::NotReached(history + "?\?-Demo", kUnreadableName) + Trace::End()));
+}
+
+// A folder word relative to the current folder gives short paths whose full form may still pass
+// 260 bytes: that list is named as too long, the others sorted; one of 260 bytes is sorted.
+TEST_P(UnreachedServersTest, AListWhoseFullPathPasses260BytesIsNamedAsTooLong) {
+    const std::string history = Shown(History()) + "\\";
+    for (const std::size_t fullLength : {260u, 261u, 300u}) {
+        SCOPED_TRACE(fullLength);
+        std::filesystem::remove_all(History());
+        const std::string longName(fullLength - history.size() - std::string("\\symbols.sel").size(), 'c');
+        for (const std::string& server : {longName, std::string("Ok")}) MakeSymbolFile(Server(server), ThreeRecords());
+        const FileSet before = SymbolFilesBelow(History());
+
+        const bool trace = GetParam();
+        const UserRun run = RunAsUser(Terminal(), {trace ? "debug" : "run", "history"});
+
+        const bool tooLong = fullLength > 260;
+        EXPECT_EQ(run.status, 0);
+        const std::vector<Box> boxes = tooLong ? std::vector<Box>{UnreachedBox({{longName, kPathTooLong}}), NoticeBox()}
+                                               : std::vector<Box>{NoticeBox()};
+        EXPECT_EQ(run.boxes, boxes);
+        FileSet expected = Sorted(before);
+        if (tooLong) expected[longName + "/symbols.sel"] = before.at(longName + "/symbols.sel");
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
+        const std::string notReached = AsWritten(Trace::NotReached("history\\" + longName, kPathTooLong));
+        EXPECT_EQ(run.output.find(notReached) != std::string::npos, trace && tooLong) << run.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UnreachedServersTest, testing::Values(false, true),

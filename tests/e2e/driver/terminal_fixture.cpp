@@ -8,14 +8,29 @@
 #include "expected_texts.h"
 
 namespace EndToEnd {
-namespace {
-
-// A marker file as the holder names it: a Windows path for the Windows helper.
-std::string HolderWord(const std::filesystem::path& path) {
+std::string HelperWord(const std::filesystem::path& path) {
     return TheConfig().windows ? WinePath(path) : path.string();
 }
 
-}  // namespace
+RunningTerminal::RunningTerminal(const std::filesystem::path& installation, const std::string& programWord) {
+    std::vector<std::string> words = {programWord.empty() ? HelperWord(installation / "terminal.exe") : programWord,
+                                      HelperWord(markers_.Root() / "ready"), HelperWord(markers_.Root() / "end")};
+    if (TheConfig().windows) words.insert(words.begin(), TheConfig().wineRun.string());
+    terminal_ = std::make_unique<ChildProcess>(Launch{.words = words,
+                                                      .folder = installation,
+                                                      .output = markers_.Root() / "terminal.out",
+                                                      .errors = markers_.Root() / "terminal.err"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(markers_.Root() / "ready")) {
+        if (!terminal_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the terminal did not start in " + installation.string());
+    }
+}
+
+RunningTerminal::~RunningTerminal() {
+    WriteBytes(markers_.Root() / "end", "");
+    terminal_->Wait();
+}
 
 void TerminalTest::ExpectStoppedAtTheSecondServer(const UserRun& run, const FileSet& before,
                                                   const std::string& boxText) const {
@@ -33,7 +48,7 @@ TerminalTest::HeldFile::HeldFile(const std::filesystem::path& file) {
     const auto ready = markers_.Root() / "ready";
     holder_ = std::make_unique<ChildProcess>(HelperLaunch(
         TheConfig().fileHolder,
-        {WinePath(file), HolderWord(ready), HolderWord(markers_.Root() / "release")}, markers_.Root()));
+        {WinePath(file), HelperWord(ready), HelperWord(markers_.Root() / "release")}, markers_.Root()));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(ready)) {
         if (!holder_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)

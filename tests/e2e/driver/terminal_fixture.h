@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,25 @@ template <class Case>
 std::string CaseName(const testing::TestParamInfo<Case>& tested) {
     return tested.param.name;
 }
+
+// A path as the build's helper programs (the terminal stand-in, the file holder) are given it: a
+// Windows path for the Windows ones.
+std::string HelperWord(const std::filesystem::path& path);
+
+// The terminal of an installation folder, the stand-in copied there as terminal.exe, running from
+// that folder until it goes; started by its path, or by the program word given (another path of
+// it).
+class RunningTerminal {
+public:
+    explicit RunningTerminal(const std::filesystem::path& installation, const std::string& programWord = "");
+    ~RunningTerminal();
+    RunningTerminal(const RunningTerminal&) = delete;
+    RunningTerminal& operator=(const RunningTerminal&) = delete;
+
+private:
+    ScratchFolder markers_;
+    std::unique_ptr<ChildProcess> terminal_;
+};
 
 class TerminalTest : public testing::Test {
 protected:

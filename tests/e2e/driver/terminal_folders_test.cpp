@@ -14,6 +14,7 @@
 #include "config.h"
 #include "expected_texts.h"
 #include "support/utf16.h"
+#include "terminal_fixture.h"
 #include "terminal_tree.h"
 #include "user_run.h"
 
@@ -57,6 +58,8 @@ public:
             driveC_ = scratch_.Root() / "drive_c";
             base_ = driveC_;
             terminals_ = driveC_ / "users/trader/AppData/Roaming/MetaQuotes/Terminal";
+            fs::create_directories(driveC_);
+            fs::create_directory_symlink(driveC_, scratch_.Root() / "drive c link");
         }
         // Data folders of other runs may stand beside these: each has a name of its own.
         main_ = terminals_ / RandomHex(32);
@@ -75,6 +78,8 @@ public:
     const fs::path& Terminals() const { return terminals_; }
     const fs::path& Main() const { return main_; }
     const fs::path& Second() const { return second_; }
+    // The folder that holds drive C:, a Wine prefix.
+    fs::path Prefix() const { return driveC_.parent_path(); }
 
     // The path that a terminal writes into origin.txt, and a user types: with the drive letter.
     std::string WindowsPath(const fs::path& folder) const {
@@ -90,8 +95,21 @@ public:
     std::string Shown(const fs::path& folder) const {
         return TheConfig().windows ? WindowsPath(folder) : WinePath(folder);
     }
+    // Another path of the same folder, as a word and as the program shows it: for the exe under
+    // Wine Z:\...\drive_c\... where the terminal says C:\...; on Linux the way through a link to
+    // drive_c.
+    std::string OtherWord(const fs::path& folder) const {
+        return TheConfig().windows ? WinePath(folder) : Linked(folder).string();
+    }
+    std::string OtherShown(const fs::path& folder) const {
+        return WinePath(TheConfig().windows ? folder : Linked(folder));
+    }
 
 private:
+    fs::path Linked(const fs::path& folder) const {
+        return scratch_.Root() / "drive c link" / folder.lexically_relative(driveC_);
+    }
+
     ScratchFolder scratch_;
     fs::path driveC_;  // the folder that is drive C:
     fs::path base_;    // the tree's own folder in it
@@ -102,6 +120,16 @@ private:
 
 class TerminalFoldersTest : public testing::Test {
 protected:
+    // A run with --all: the exe as the user starts it, the Linux program with the tree's drive C:
+    // as its only Wine prefix, so that no terminal of the machine's own user takes part.
+    UserRun EveryTerminalRun(const fs::path& folder, const std::vector<std::string>& words) const {
+        if (TheConfig().windows) return RunAsUser(folder, words);
+        std::vector<std::string> line = {"HOME=" + tree_.Prefix().string() + "/no-home",
+                                         "WINEPREFIX=" + tree_.Prefix().string(), TheConfig().program.string()};
+        line.insert(line.end(), words.begin(), words.end());
+        return RunLinuxProgram("/usr/bin/env", folder, line);
+    }
+
     void SetUp() override {
         for (const char* name : {"MetaTrader 4", "Alpari MT4", "Orphan MT4"})
             WriteBytes(tree_.Installation(name) / "terminal.exe", "MZ");
@@ -159,6 +187,9 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
         {"data folder in UTF-8", tree_.Second(), {"plain", tree_.Word(tree_.Second())}, {tree_.Second()}},
         {"every terminal", tree_.Terminals(), {"plain", tree_.Word(tree_.Terminals())}, {tree_.Main(), tree_.Second()}},
         {"portable installation", tree_.Portable(), {"plain", tree_.Word(tree_.Portable())}, {tree_.Portable()}},
+        // origin.txt names it by C:\, the start is another path of it.
+        {"installation by another path", tree_.Installation("MetaTrader 4"),
+         {"plain", tree_.OtherWord(tree_.Installation("MetaTrader 4"))}, {tree_.Main()}},
         {"dropped history", tree_.Main(), {tree_.Word(tree_.Main() / "history")}, {tree_.Main()}},
         // A double click beside terminal.exe: no words, the installation the current folder.
         {"no words in the installation", tree_.Installation("Alpari MT4"), {}, {tree_.Second()}},
@@ -173,6 +204,13 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
         EXPECT_EQ(Differences(Files(), SortedIn(start.sorted)), "");
         Restore();
     }
+
+    // Every terminal of the user, wherever the program stands: the data folders of the exe's own
+    // %APPDATA%, and for the Linux program those of each Wine prefix, here the tree's.
+    const UserRun every = EveryTerminalRun(tree_.Installation("Orphan MT4"), {"--all"});
+    EXPECT_EQ(every.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_EQ(Differences(Files(), SortedIn({tree_.Main(), tree_.Second()})), "");
+    Restore();
 
     // The server folder alone: its own file, and no other.
     const UserRun run = RunAsUser(server, {"plain", tree_.Word(server)});
@@ -205,6 +243,16 @@ TEST_F(TerminalFoldersTest, EveryStartSortsTheListsOfItsTerminals) {
                                         "каталог данных\", скопируйте приложение в этот каталог и запустите "
                                         "его оттуда.")});
     EXPECT_EQ(refused.status, ExpectedStatus(refused));
+    EXPECT_EQ(Differences(Files(), before_), "");
+
+    // A terminal started by C:\ runs where a start by another path of its folder finds it.
+    ASSERT_FALSE(TheConfig().terminal.empty()) << "the terminal stand-in is missing (--terminal)";
+    const fs::path portable = tree_.Portable();
+    fs::copy_file(TheConfig().terminal, portable / "terminal.exe", fs::copy_options::overwrite_existing);
+    const RunningTerminal terminal(portable, TheConfig().windows ? tree_.WindowsPath(portable / "terminal.exe")
+                                                                  : HelperWord(portable / "terminal.exe"));
+    const UserRun whileRunning = RunAsUser(portable, {"plain", tree_.OtherWord(portable)});
+    EXPECT_EQ(whileRunning.boxes, std::vector<Box>{ErrorBox(RunningTerminalRefusal(tree_.OtherShown(portable)))});
     EXPECT_EQ(Differences(Files(), before_), "");
 }
 

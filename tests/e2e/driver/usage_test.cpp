@@ -45,8 +45,69 @@ TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
     const UserRun run = RunAsUser(Scratch(), {"--help"});
     const std::string text = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
     for (const char* part : {"Запуск: Quovalinder [режим] [каталог]", "\"debug\"", "%APPDATA%\\MetaQuotes\\Terminal",
-                             "--version, -V"})
+                             "--version, -V", "--check", "--all [режим]"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// What a user gets from an only first word: the usage for one that only an option can be, or
+// "help"; the box of a place that is not there for an absolute path (for the Linux program /x
+// is one); the preview's report for --check; a run for a mode word.
+enum class Outcome { Usage, NoSuchFolder, Preview, Sorted };
+
+struct FirstWord {
+    std::string word;
+    Outcome outcome;
+};
+
+// The usage, where each build shows it, and the status of a word it does not know.
+void ExpectUsageOfAnUnknownWord(const UserRun& run) {
+    if (TheConfig().windows) {
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].caption, "Quovalinder");
+        EXPECT_EQ(run.boxes[0].icon, "information");
+        EXPECT_TRUE(run.boxes[0].text.starts_with(kVersion + "\nСортирует")) << run.boxes[0].text;
+        EXPECT_EQ(run.status, 0);
+    } else {
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_TRUE(run.output.starts_with(kVersion + "\nСортирует")) << run.output;
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
+// Each word alone, in the terminal's folder: the usage leaves every list as it was.
+TEST_F(UsageTest, AFirstWordThatOnlyAnOptionCanBeSortsNothing) {
+    MakeSymbolFile(Server("Broker"), ThreeRecords());
+    const FileSet before = SymbolFilesBelow(History());
+    std::vector<FirstWord> words = {{"help", Outcome::Usage},    {"-help", Outcome::Usage}, {"--usage", Outcome::Usage},
+                                    {"-n", Outcome::Usage},      {"--dry-run", Outcome::Usage},
+                                    {"-x", Outcome::Usage},      {"--check", Outcome::Preview},
+                                    {"debug", Outcome::Sorted},
+                                    {"run", Outcome::Sorted},    {"", Outcome::Sorted}};
+    const Outcome slashWord = TheConfig().windows ? Outcome::Usage : Outcome::NoSuchFolder;
+    words.insert(words.end(), {{"/dry-run", slashWord}, {"/x", slashWord}});
+    for (const FirstWord& first : words) {
+        SCOPED_TRACE("\"" + first.word + "\"");
+        const UserRun run = RunAsUser(Terminal(), {first.word});
+
+        if (first.outcome == Outcome::Usage) {
+            ExpectUsageOfAnUnknownWord(run);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+        } else if (first.outcome == Outcome::Preview) {
+            const std::string report = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
+            EXPECT_TRUE(report.starts_with("Проверка файлов \"symbols.sel\": ни один файл не изменён.")) << report;
+            EXPECT_EQ(run.status, TheConfig().windows ? 0 : 1);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+        } else if (first.outcome == Outcome::NoSuchFolder) {
+            EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(NoSuchFolder(first.word))});
+            EXPECT_EQ(run.status, ExpectedStatus(run));
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+        } else {
+            EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
+            for (const auto& [name, bytes] : before) WriteBytes(History() / name, bytes);
+        }
+    }
 }
 
 // For scripts and cron: the Linux program ends with 1 after an error box, 0 after the notice; the
@@ -62,6 +123,31 @@ TEST_F(UsageTest, TheExitStatusTellsAnErrorBoxFromTheNotice) {
     EXPECT_EQ(refused.status, TheConfig().windows ? 0 : 1);
     EXPECT_EQ(sorted.boxes, std::vector<Box>{NoticeBox()});
     EXPECT_EQ(sorted.status, 0);
+}
+
+// An absolute path as the only word that leads to no folder, a file of another name, and a
+// symbols.sel dropped onto the program, started in a server folder whose list is out of order:
+// only the dropped file's list is sorted, and a place that is not there is named as typed.
+TEST_F(UsageTest, AnOnlyWordIsAPlaceThatIsThereOrIsNamedInABox) {
+    MakeSymbolFile(Server("Current"), ThreeRecords());
+    MakeSymbolFile(Server("Dropped"), ThreeRecords());
+    WriteBytes(Server("Dropped") / "notes.txt", "");
+    const FileSet before = SymbolFilesBelow(History());
+    for (const std::filesystem::path& place : {Server("Missing"), Server("Dropped") / "notes.txt", Scratch() / "Missing/symbols.sel"}) {
+        SCOPED_TRACE(place.string());
+        const UserRun run = RunAsUser(Server("Current"), {FolderWord(place)});
+
+        EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(NoSuchFolder(FolderWord(place)))});
+        EXPECT_EQ(run.status, ExpectedStatus(run));
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
+    }
+
+    const UserRun dropped = RunAsUser(Server("Current"), {FolderWord(Server("Dropped") / "symbols.sel")});
+
+    EXPECT_EQ(dropped.boxes, std::vector<Box>{NoticeBox()});
+    FileSet expected = before;
+    expected["Dropped/symbols.sel"] = SortedSymbolFile(before.at("Dropped/symbols.sel"));
+    EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
 }
 
 // A folder dropped onto the program is its only word: in plain mode, whatever the folder's name.
