@@ -1,7 +1,6 @@
 #include "file_identity.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -152,17 +151,7 @@ std::string LinkText(const Utils::FileHdd& file, const std::string& finalPath) {
 // per read.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
     file.SetPointer(static_cast<LONG>(kSymbolFileHeaderSize), FILE_BEGIN);
-    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(recordBytes, kRecordsDigestBlock));
-    // Read into before anything looks at it, so not cleared first.
-    const auto piece = std::make_unique_for_overwrite<unsigned char[]>(pieceSize);
-    RecordsDigestOfPieces digest;
-    for (std::uint64_t done = 0; done < recordBytes;) {
-        const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(recordBytes - done, pieceSize));
-        file.Read(piece.get(), size);
-        digest.Add(piece.get(), size);
-        done += size;
-    }
-    return digest.Value();
+    return RecordsDigestOfReads(recordBytes, [&](void* into, std::uint32_t count) { file.Read(into, count); });
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -288,25 +289,43 @@ private:
 
 }  // namespace
 
+struct KeySort::Layout {
+    std::size_t threads;
+    FirstPassLayout firstPass;
+};
+
 // The first pass goes over the records: each key is made straight into the bucket of its name's
 // first byte. Then the keys' memory needs a scratch buffer behind the keys for the passes of the
 // sort to scatter keys into: as long as the largest bucket when one thread sorts, as all keys when
 // several do. Getting it before the sort begins means that a failure comes before any record has
 // moved.
-KeyList SortedKeys(const SymbolList& records) {
+KeySort::KeySort(const SymbolList& records) : records_(records) {
     const std::size_t count = records.size();
     const std::size_t threads = ThreadsFor(count);
     std::vector<BucketBounds> chunkCounts(threads);
     Threads::ForkJoin(threads, [&](std::size_t chunk) {
         chunkCounts[chunk] = CountChunk(records.data(), Threads::ChunkOf(chunk, threads, count));
     });
-    const FirstPassLayout layout = LayOutChunks(chunkCounts);
-    KeyList keys(count + (threads > 1 ? count : LargestBucket(layout.buckets)));
+    layout_ = std::make_unique<Layout>(Layout{threads, LayOutChunks(chunkCounts)});
+    keys_.resize(count + (threads > 1 ? count : LargestBucket(layout_->firstPass.buckets)));
+}
+
+KeySort::~KeySort() = default;
+
+void KeySort::Sort() {
+    const std::size_t count = records_.size();
+    const std::size_t threads = layout_->threads;
     Threads::ForkJoin(threads, [&](std::size_t chunk) {
-        ScatterChunk(records.data(), Threads::ChunkOf(chunk, threads, count), layout.chunkStarts[chunk], keys.data());
+        ScatterChunk(records_.data(), Threads::ChunkOf(chunk, threads, count), layout_->firstPass.chunkStarts[chunk],
+                     keys_.data());
     });
-    BucketQueue(keys, layout.buckets, count, threads, records.data()).SortAll();
-    return keys;
+    BucketQueue(keys_, layout_->firstPass.buckets, count, threads, records_.data()).SortAll();
+}
+
+KeyList SortedKeys(const SymbolList& records) {
+    KeySort sort(records);
+    sort.Sort();
+    return std::move(sort.Keys());
 }
 
 // Source k is made over bytes 4k to 4k + 3, which lie within key k / 4. That key comes no later

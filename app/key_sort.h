@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "symbol_record.h"
@@ -18,9 +19,30 @@ struct SortKey {
 using KeyList = std::vector<SortKey, Sys::Allocator<SortKey>>;
 
 // The keys of the records, sorted into the name order of their records (equal names in the order
-// of their positions). The list also holds the sort's scratch buffer, behind the keys: at most as
-// many keys again, so a quarter of the records' memory in all. When that memory cannot be had it
-// throws std::bad_alloc.
+// of their positions), in two steps: the memory is had first, and the sort, which only reads the
+// records, may then run while other work reads them too.
+class KeySort {
+public:
+    // Counts the records' first name bytes and takes the keys' memory, which also holds the
+    // sort's scratch buffer, behind the keys: at most as many keys again, so a quarter of the
+    // records' memory in all. When that memory cannot be had it throws std::bad_alloc.
+    explicit KeySort(const SymbolList& records);
+    ~KeySort();
+    KeySort(const KeySort&) = delete;
+    KeySort& operator=(const KeySort&) = delete;
+
+    // Makes the keys and sorts them, once; the records must not change meanwhile.
+    void Sort();
+    KeyList& Keys() { return keys_; }
+
+private:
+    struct Layout;
+    const SymbolList& records_;
+    std::unique_ptr<Layout> layout_;
+    KeyList keys_;
+};
+
+// Both steps at once.
 KeyList SortedKeys(const SymbolList& records);
 
 // The positions of the first count keys, in their order, written over the front of the keys' own

@@ -63,9 +63,24 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, TraceSink& tra
 }
 
 void SortSymbolRecords(SymbolList& records) {
-    if (records.size() < 2) return;
-    KeyList keys = SortedKeys(records);
-    PermuteInPlace(records.data(), SourcesOverKeys(keys, records.size()), records.size());
+    PlainOrdering ordering(records);
+    ordering.SortKeys();
+    ordering.MoveRecords();
+}
+
+PlainOrdering::PlainOrdering(SymbolList& records) : records_(records) {
+    if (records.size() >= 2) keys_.emplace(records);
+}
+
+void PlainOrdering::SortKeys() {
+    if (keys_ && !keysSorted_) keys_->Sort();
+    keysSorted_ = true;
+}
+
+void PlainOrdering::MoveRecords() {
+    if (!keys_) return;
+    SortKeys();
+    PermuteInPlace(records_.data(), SourcesOverKeys(keys_->Keys(), records_.size()), records_.size());
 }
 
 bool IsInNameOrder(const SymbolList& records) {

@@ -1,6 +1,9 @@
 // Putting the records of one symbols.sel in name order.
 #pragma once
 
+#include <optional>
+
+#include "key_sort.h"
 #include "symbol_record.h"
 #include "trace.h"
 
@@ -17,6 +20,24 @@ void OrderSymbolRecords(SymbolList& working, SymbolList& ordered, TraceSink& tra
 // of the records'; when that cannot be had it throws std::bad_alloc and leaves the records as they
 // were.
 void SortSymbolRecords(SymbolList& records);
+
+// SortSymbolRecords in its two parts, for a caller that has other work to do beside the first:
+// the constructor takes the keys' memory (std::bad_alloc, the records as they were, when it cannot
+// be had); SortKeys sorts the keys, once, reading the records only, so that it may run on another
+// thread while the caller reads them too; MoveRecords then puts the records in order, in the list
+// given to the constructor, which must not change in between.
+class PlainOrdering {
+public:
+    explicit PlainOrdering(SymbolList& records);
+
+    void SortKeys();
+    void MoveRecords();
+
+private:
+    SymbolList& records_;
+    std::optional<KeySort> keys_;  // none for fewer than two records
+    bool keysSorted_ = false;
+};
 
 // Whether the records stand in name order already (no name below the one before it), so that
 // either ordering above would leave every record where it is: both are stable.

@@ -4,6 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/threads.h"
@@ -80,10 +83,50 @@ std::uint64_t RecordsDigest(const SymbolList& records) {
     return RecordsDigest(records.data(), records.size() * kSymbolRecordSize);
 }
 
-RecordsDigestOfPieces::RecordsDigestOfPieces() : digest_(kFoldStart) {}
-
-void RecordsDigestOfPieces::Add(const void* piece, std::size_t count) {
-    const auto* at = static_cast<const unsigned char*>(piece);
-    for (std::size_t block = 0; block < BlocksOf(count); ++block)
-        digest_ = Folded(digest_, HashOfBlock(at, count, block));
+// Reading a block takes about half as long as hashing it: a few threads take turns at the reads,
+// one after the other in the file's order, each hashing the block it read, in memory of its own
+// that its processor's cache still holds, while the next thread reads.
+std::uint64_t RecordsDigestOfReads(std::uint64_t count, const ReadBlock& read) {
+    constexpr std::size_t kReadingThreads = 4;
+    const std::size_t blocks = BlocksOf(static_cast<std::size_t>(count));
+    std::vector<std::uint64_t> hashes(blocks);
+    std::mutex turn;
+    std::size_t next = 0;  // the block to read next, under turn
+    std::exception_ptr failure;
+    const std::size_t threads = blocks < 2 ? 1 : std::min(blocks, Threads::Available(kReadingThreads));
+    // Kept while the turn is held, so that no read follows a failed one.
+    const auto fail = [&] {
+        if (!failure) failure = std::current_exception();
+    };
+    Threads::ForkJoin(threads, [&](std::size_t) {
+        std::unique_ptr<unsigned char[]> buffer;
+        try {
+            buffer = std::make_unique_for_overwrite<unsigned char[]>(
+                static_cast<std::size_t>(std::min<std::uint64_t>(count, kRecordsDigestBlock)));
+        } catch (...) {
+            const std::lock_guard<std::mutex> reading(turn);
+            return fail();
+        }
+        for (;;) {
+            std::size_t block = 0;
+            std::size_t size = 0;
+            {
+                const std::lock_guard<std::mutex> reading(turn);
+                if (failure || next == blocks) return;
+                block = next++;
+                size = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(count - std::uint64_t{block} * kRecordsDigestBlock, kRecordsDigestBlock));
+                try {
+                    read(buffer.get(), static_cast<std::uint32_t>(size));
+                } catch (...) {
+                    return fail();
+                }
+            }
+            hashes[block] = BlockHash(buffer.get(), size);
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+    std::uint64_t digest = kFoldStart;
+    for (const std::uint64_t hash : hashes) digest = Folded(digest, hash);
+    return digest;
 }

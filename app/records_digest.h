@@ -3,11 +3,12 @@
 // avalanche), and the blocks' hashes folded in order. Any torn, changed or moved piece changes it,
 // and it costs little beside a read or a write of the same bytes. Being made of blocks, the
 // records in memory are hashed on several threads, and the records read again from a file one
-// block per read give the same digest.
+// block per read give the same digest, hashed on several threads as they arrive.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "symbol_record.h"
 
@@ -18,13 +19,11 @@ constexpr std::size_t kRecordsDigestBlock = 1024 * 1024;
 std::uint64_t RecordsDigest(const void* bytes, std::size_t count);
 std::uint64_t RecordsDigest(const SymbolList& records);
 
-// The same digest of bytes that arrive in pieces, each of whole blocks but the last.
-class RecordsDigestOfPieces {
-public:
-    RecordsDigestOfPieces();
-    void Add(const void* piece, std::size_t count);
-    std::uint64_t Value() const { return digest_; }
+// Reads the next block of the bytes into memory, in order, or throws.
+using ReadBlock = std::function<void(void* into, std::uint32_t count)>;
 
-private:
-    std::uint64_t digest_;
-};
+// The same digest of count bytes that read brings one block at a time (the last may be shorter).
+// The reads are made one after the other, in order, never two at once, though not all on the
+// calling thread: a few threads take turns at them, each hashing the block it read while the
+// next is read. What a read throws is thrown once every thread has ended.
+std::uint64_t RecordsDigestOfReads(std::uint64_t count, const ReadBlock& read);

@@ -4,6 +4,7 @@
 
 #include "field_text.h"
 #include "terminal_folders.h"
+#include "unnamed_folder.h"
 #include "utils/paths.h"
 
 namespace {
@@ -77,7 +78,7 @@ ServerFolderList TerminalServers(const DiscoveryTexts& texts, TraceSink& trace, 
 
 ServerFolderList FindServerFolders(const std::optional<std::string>& folderWord, TraceSink& trace,
                                    DiscoveryTexts& texts, Utils::FolderList& listing) {
-    texts.startFolder = Utils::StripTrailingBackslash(folderWord ? *folderWord : Utils::GetCurrentFolder());
+    texts.startFolder = Utils::StripTrailingBackslash(folderWord ? *folderWord : CurrentFolderOrRefusal());
     WriteStartFolderLines(texts.startFolder, trace);
     // An empty start folder (an empty word, or a current folder the system could not give) names
     // no folder at all; probing it would reach \symbols.sel at the root of the current drive.

@@ -6,6 +6,7 @@
 #include "call_failure_text.h"
 #include "journal.h"
 #include "ordering.h"
+#include "platform/threads.h"
 #include "program_paths.h"
 #include "records_digest.h"
 #include "system_handle.h"
@@ -206,8 +207,8 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     RefuseBeyondFileSizeLimit(read);
     // Trace mode's ordering comes first, while Ctrl+C still ends the run with the file untouched.
     const SymbolList* sorted = records.OrdersAside() ? &records.Order() : nullptr;
-    // 2. The records as read go to a new journal.
-    BeginJournal(records.AsRead());
+    // 2. The records as read go to a new journal, while plain mode's order is worked out beside it.
+    JournalBesideOrder(records.AsRead(), records.BeginOrder());
     // 3. The records are put in order (plain mode's in the list read, once the journal has it), and
     // the journal is finished and goes to the disk.
     if (!sorted) sorted = &records.Order();
@@ -254,7 +255,6 @@ void SortingCommit::RefuseBeyondFileSizeLimit(const SymbolList& read) const {
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
-    held_.emplace();
     // The final path is never longer than the longest path (a longer one does not lead back to the
     // file, which is refused as a link to another), so the short name always fits.
     const std::string& beside = identity_.finalPath;
@@ -268,6 +268,18 @@ void SortingCommit::BeginJournal(const SymbolList& read) {
     // An open that failed without a recorded error made no journal; the write below says so.
     if (journal_.Handle != nullptr) state_ = State::JournalBegun;
     journal_.Write(read.data(), RecordBytes(read.size()));
+}
+
+// The ordering's part beside the journal reads the records as the journal's write does, and makes
+// no system call, so that the run's calls come in the same order whatever the threads do. The
+// signals are held first: a thread takes with it those its maker holds, and one that held none
+// could let a signal end the run part of the way through the journal.
+void SortingCommit::JournalBesideOrder(const SymbolList& read, std::function<void()> ordering) {
+    held_.emplace();
+    if (!ordering) return BeginJournal(read);
+    Threads::Beside beside(std::move(ordering));
+    BeginJournal(read);
+    beside.Join();
 }
 
 void SortingCommit::FinishJournal(const SymbolList& sorted) {

@@ -1,6 +1,9 @@
 #include "symbol_file.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "ordering.h"
 #include "platform/sys.h"
@@ -33,6 +36,9 @@ void LoadRecords(Utils::FileHdd& file, SymbolList& records, TraceSink& trace) {
     }
 }
 
+// Shorter lists are sorted sooner than a thread starts to sort them beside the journal.
+constexpr std::size_t kOrderedBesideFrom = std::size_t{1} << 14;
+
 // The run's two lists, as its mode uses them: trace mode needs room in the ordered list for the
 // selection; plain mode leaves it as it is.
 class RunLists final : public RecordsInMemory {
@@ -48,17 +54,27 @@ public:
         return working_;
     }
 
+    // Plain mode's keys are had before the journal and sorted beside it.
+    std::function<void()> BeginOrder() override {
+        if (trace_.Shown()) return {};
+        plain_.emplace(working_);
+        if (working_.size() < kOrderedBesideFrom) return {};
+        return [this] { plain_->SortKeys(); };
+    }
+
     // Trace mode moves the records from the working list into the ordered one by the traced
     // selection, a copy of them kept as read for the journal; plain mode puts them in order in the
-    // working list itself. Returns the list that is in order.
+    // working list itself.
     const SymbolList& Order() override {
-        if (!trace_.Shown()) {
-            SortSymbolRecords(working_);
-            return working_;
+        if (trace_.Shown()) {
+            asRead_ = working_;
+            OrderSymbolRecords(working_, ordered_, trace_);
+            return ordered_;
         }
-        asRead_ = working_;
-        OrderSymbolRecords(working_, ordered_, trace_);
-        return ordered_;
+        plain_->MoveRecords();
+        // The keys' memory is not held through the checks and the write.
+        plain_.reset();
+        return working_;
     }
 
     bool OrdersAside() const override { return trace_.Shown(); }
@@ -75,6 +91,7 @@ private:
     SymbolList& ordered_;
     TraceSink& trace_;
     SymbolList asRead_;
+    std::optional<PlainOrdering> plain_;
 };
 
 }  // namespace

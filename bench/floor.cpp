@@ -1,26 +1,34 @@
 // The floors of a rewrite of symbols.sel in place: open the file, read its records behind the
-// header, write them all back in one call, and order nothing. "whole" reads all records with one
-// read, the least input and output a rewrite can do; "by-record" reads them one read at a time,
-// as trace mode does. "durable" is the least a rewrite that survives a power cut at any moment
-// can do: one read; the records written to a new file beside it, which with its name is flushed
-// to the disk; the write in place and its flush; the new file removed. It makes the calls a
-// rollback journal needs, in the cheapest way the file system takes (the new file's whole blocks
-// written past the page cache where it allows that), and checks nothing. C library only, so that
-// its start is the least a program's start can be.
+// header, write them all back in one call. "whole" reads all records with one read and orders
+// nothing, the least input and output a rewrite can do; "by-record" reads them one read at a
+// time, as trace mode does. "durable" is the least a rewrite that survives a power cut at any
+// moment can do, in the cheapest way the system offers, as the program's list and backup are
+// made: one read into memory whose pages are touched on up to eight threads first (on 2 MiB
+// boundaries, offered for huge pages, from 4 MiB on); the records written to a new file beside
+// it, opened with O_DSYNC, its whole 4 KiB blocks past the page cache where the file system takes
+// that, the file and its folder flushed; the records reversed (each moved once, as an ordering in
+// place moves them, though not into a correct order); the write in place and its flush; the new
+// file removed. It checks nothing. C library only, so that its start is the least a program's
+// start can be.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "reversed_records.h"
+
 namespace {
 
 constexpr off_t kHeaderSize = 4;
-constexpr std::size_t kRecordSize = 128;
 // The alignment of memory, offset and length that every disk's direct writes take.
 constexpr std::size_t kDirectBlock = 4096;
 
@@ -33,7 +41,7 @@ std::size_t RecordCount(int file) {
     struct stat status {};
     if (::fstat(file, &status) != 0) Fail("fstat");
     if (status.st_size < kHeaderSize) return 0;
-    return static_cast<std::size_t>(status.st_size - kHeaderSize) / kRecordSize;
+    return static_cast<std::size_t>(status.st_size - kHeaderSize) / Floor::kRecordSize;
 }
 
 void SeekBehindHeader(int file) {
@@ -70,12 +78,61 @@ void FlushFolderOf(const std::string& path) {
 }
 
 void WriteDurableCopy(const std::string& path, const char* records, std::size_t total) {
-    const int copy = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int copy = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_DSYNC | O_CLOEXEC, 0666);
     if (copy < 0) Fail(path.c_str());
     WriteBesideDirectly(copy, records, total);
     if (::fdatasync(copy) != 0) Fail("fdatasync");
     if (::close(copy) != 0) Fail("close");
     FlushFolderOf(path);
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kSmallestMapped = 2 * kHugePage;
+constexpr std::size_t kTouchedByOneThread = std::size_t{16} << 20;
+constexpr std::size_t kMostThreads = 8;
+
+struct Stretch {
+    char* start;
+    std::size_t length;
+};
+
+void* TouchPages(void* argument) {
+    const Stretch* stretch = static_cast<const Stretch*>(argument);
+    for (std::size_t at = 0; at < stretch->length; at += 4096) stretch->start[at] = 0;
+    return nullptr;
+}
+
+// Pages cleared by the kernel on several threads at once, before the read copies into them.
+void TouchOnThreads(char* start, std::size_t length) {
+    const std::size_t threads = std::min(length / kTouchedByOneThread + 1, kMostThreads);
+    const std::size_t pages = length / 4096;
+    Stretch stretches[kMostThreads];
+    pthread_t helpers[kMostThreads];
+    for (std::size_t index = 0; index < threads; ++index) {
+        const std::size_t first = pages * index / threads;
+        stretches[index] = {start + first * 4096, (pages * (index + 1) / threads - first) * 4096};
+        if (index > 0 && ::pthread_create(&helpers[index], nullptr, TouchPages, &stretches[index]) != 0)
+            Fail("pthread_create");
+    }
+    TouchPages(&stretches[0]);
+    for (std::size_t index = 1; index < threads; ++index) ::pthread_join(helpers[index], nullptr);
+}
+
+// Room for bytes, aligned for direct writes; a large block on huge-page boundaries and touched.
+char* DurableMemory(std::size_t bytes) {
+    const std::size_t length = (bytes / kDirectBlock + 1) * kDirectBlock;
+    if (length < kSmallestMapped) {
+        char* const memory = static_cast<char*>(std::aligned_alloc(kDirectBlock, length));
+        if (!memory) Fail("aligned_alloc");
+        return memory;
+    }
+    void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) Fail("mmap");
+    const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+    char* const start = reinterpret_cast<char*>((address + kHugePage - 1) & ~(kHugePage - 1));
+    ::madvise(start, length, MADV_HUGEPAGE);
+    TouchOnThreads(start, length);
+    return start;
 }
 
 }  // namespace
@@ -91,23 +148,26 @@ int main(int argc, char* argv[]) {
     const int file = ::open(argv[2], O_RDWR | O_CLOEXEC);
     if (file < 0) Fail(argv[2]);
     const std::size_t count = RecordCount(file);
-    const std::size_t total = count * kRecordSize;
+    const std::size_t total = count * Floor::kRecordSize;
     // Left uninitialised: the reads fill every byte. One block more, so that no records is no
     // failure; aligned for the direct writes.
-    char* const records = static_cast<char*>(std::aligned_alloc(kDirectBlock, (total / kDirectBlock + 1) * kDirectBlock));
+    char* const records = durable ? DurableMemory(total)
+                                  : static_cast<char*>(std::aligned_alloc(kDirectBlock, (total / kDirectBlock + 1) * kDirectBlock));
     if (!records) Fail("aligned_alloc");
     SeekBehindHeader(file);
     if (byRecord)
-        for (std::size_t i = 0; i < count; ++i) ReadExactly(file, records + i * kRecordSize, kRecordSize);
+        for (std::size_t i = 0; i < count; ++i) ReadExactly(file, records + i * Floor::kRecordSize, Floor::kRecordSize);
     else
         ReadExactly(file, records, total);
     const std::string copyPath = std::string(argv[2]) + ".floor-copy";
-    if (durable) WriteDurableCopy(copyPath, records, total);
+    if (durable) {
+        WriteDurableCopy(copyPath, records, total);
+        Floor::ReverseRecords(records, count);
+    }
     SeekBehindHeader(file);
     WriteExactly(file, records, total);
     if (durable && ::fdatasync(file) != 0) Fail("fdatasync");
     if (::close(file) != 0) Fail("close");
     if (durable && ::unlink(copyPath.c_str()) != 0) Fail(copyPath.c_str());
-    std::free(records);
     return 0;
 }

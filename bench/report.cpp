@@ -12,9 +12,10 @@ constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kMemorySlackBytes = 8 * kMiB;
 constexpr double kMemoryFileRatio = 1.25;
 
-// Small files are their process's start and a little input and output; large ones have more
-// records to order than a copy has to move. The same limits hold against either floor.
-double FloorRatioLimit(std::uint32_t records) { return records <= 1'000 ? 1.5 : 2.0; }
+// Against the least a rewrite that keeps the backup's promise can do, at every size.
+constexpr double kDurableFloorRatioLimit = 1.2;
+// The exe's start under Wine weighs most at small sizes.
+double ExeRatioLimit(std::uint32_t records) { return records <= 1'000 ? 1.5 : 1.2; }
 
 std::string Printed(const char* format, double value) {
     char text[64];
@@ -56,9 +57,8 @@ void Cells(std::ostream& out, std::initializer_list<std::string> cells) {
 std::string PlainVerdict(const PlainRow& row) {
     const double program = row.program.Median();
     std::string missed;
-    const double floorLimit = FloorRatioLimit(row.records);
-    if (program > floorLimit * row.floor.Median()) missed += " >" + Printed("%.1f", floorLimit) + "x(a)";
-    if (program > floorLimit * row.durableFloor.Median()) missed += " >" + Printed("%.1f", floorLimit) + "x(d)";
+    if (program > kDurableFloorRatioLimit * row.durableFloor.Median())
+        missed += " >" + Printed("%.1f", kDurableFloorRatioLimit) + "x(d)";
     if (program >= row.python.Median()) missed += " not faster than (c)";
     if (PeakBytes(row.program) > MemoryLimit(row)) missed += " memory";
     return missed.empty() ? "met" : "MISSED:" + missed;
@@ -66,6 +66,11 @@ std::string PlainVerdict(const PlainRow& row) {
 
 std::string TraceVerdict(const TraceRow& row) {
     return row.program.Median() <= kTraceRatioLimit * row.lineWriter.Median() ? "met" : "MISSED: >1.5x";
+}
+
+std::string ExeVerdict(const ExeRow& row) {
+    const double limit = ExeRatioLimit(row.records);
+    return row.exe.Median() <= limit * row.win32Floor.Median() ? "met" : "MISSED: >" + Printed("%.1f", limit) + "x";
 }
 
 }  // namespace
@@ -102,6 +107,19 @@ bool PrintTraceTable(std::ostream& out, const std::vector<TraceRow>& rows) {
         allMet = allMet && verdict == "met";
         Cells(out, {Count(row.records), Bytes(row.outputBytes), std::to_string(row.lines), Milliseconds(program),
                     Milliseconds(row.lineWriter.Median()), Ratio(program / row.lineWriter.Median()), verdict});
+    }
+    return allMet;
+}
+
+bool PrintExeTable(std::ostream& out, const std::vector<ExeRow>& rows) {
+    Cells(out, {"records", "file", "Quovalinder.exe", "Win32 durable floor", "ratio", "targets"});
+    Cells(out, {"--:", "--:", "--:", "--:", "--:", "--"});
+    bool allMet = true;
+    for (const ExeRow& row : rows) {
+        const std::string verdict = ExeVerdict(row);
+        allMet = allMet && verdict == "met";
+        Cells(out, {Count(row.records), Bytes(row.fileBytes), Milliseconds(row.exe.Median()),
+                    Milliseconds(row.win32Floor.Median()), Ratio(row.exe.Median() / row.win32Floor.Median()), verdict});
     }
     return allMet;
 }

@@ -33,8 +33,17 @@ struct TraceRow {
     Timings lineWriter;
 };
 
+// The exe under Wine against the Win32 floor of a durable rewrite.
+struct ExeRow {
+    std::uint32_t records = 0;
+    std::uint64_t fileBytes = 0;
+    Timings exe;
+    Timings win32Floor;
+};
+
 // Each returns whether every row met its targets.
 bool PrintPlainTable(std::ostream& out, const std::vector<PlainRow>& rows);
 bool PrintTraceTable(std::ostream& out, const std::vector<TraceRow>& rows);
+bool PrintExeTable(std::ostream& out, const std::vector<ExeRow>& rows);
 
 }  // namespace Bench

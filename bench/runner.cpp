@@ -1,6 +1,7 @@
 // Whole-process runs of the Linux program on terminals of growing size, side by side with the
 // baselines it is held to, printed as Markdown tables. Driven by scripts/bench, which builds the
 // programs and passes their paths.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -28,15 +29,21 @@ struct Options {
     std::string python;
     std::string pythonSorter;
     std::string work;
+    // The exe under Wine beside the Win32 floor, when all three are given.
+    std::string exe;
+    std::string win32Floor;
+    std::string wine;
     std::vector<std::uint32_t> sizes{10, 1'000, 10'000, 100'000, 1'000'000};
     std::vector<std::uint32_t> traceSizes{10, 1'000};
+    std::vector<std::uint32_t> exeSizes{1'000, 1'000'000};
     int repeats = 7;
 };
 
 constexpr char kUsage[] =
     "usage: bench_runner --program QUOVALINDER --floor BENCH_FLOOR --line-writer BENCH_LINE_WRITER\n"
     "                    --python PYTHON3 --python-sorter SORT_RECORDS.PY --work FOLDER\n"
-    "                    [--repeats N] [--sizes N,N,...] [--trace-sizes N,N,...]\n";
+    "                    [--exe QUOVALINDER.EXE --win32-floor WIN32_FLOOR.EXE --wine WINE64]\n"
+    "                    [--repeats N] [--sizes N,N,...] [--trace-sizes N,N,...] [--exe-sizes N,N,...]\n";
 
 std::uint32_t Number(std::string_view text) {
     std::uint32_t value = 0;
@@ -66,13 +73,18 @@ Options ParseOptions(int argc, char* argv[]) {
         else if (name == "--python") options.python = value;
         else if (name == "--python-sorter") options.pythonSorter = value;
         else if (name == "--work") options.work = value;
+        else if (name == "--exe") options.exe = value;
+        else if (name == "--win32-floor") options.win32Floor = value;
+        else if (name == "--wine") options.wine = value;
+        else if (name == "--exe-sizes") options.exeSizes = Numbers(value);
         else if (name == "--repeats") options.repeats = static_cast<int>(Number(value));
         else if (name == "--sizes") options.sizes = Numbers(value);
         else if (name == "--trace-sizes") options.traceSizes = Numbers(value);
         else throw std::invalid_argument("unknown option " + std::string(name));
     }
     if (argc % 2 == 0 || options.program.empty() || options.floor.empty() || options.lineWriter.empty() ||
-        options.python.empty() || options.pythonSorter.empty() || options.work.empty() || options.repeats < 1)
+        options.python.empty() || options.pythonSorter.empty() || options.work.empty() || options.repeats < 1 ||
+        options.exe.empty() != options.win32Floor.empty() || options.exe.empty() != options.wine.empty())
         throw std::invalid_argument(kUsage);
     return options;
 }
@@ -107,6 +119,31 @@ PlainRow MeasurePlain(const Options& options, std::uint32_t records) {
     const std::uint64_t fileBytes = FileSize(terminal.SymbolFile());
     std::filesystem::remove_all(root);
     return {records, fileBytes, timings[0], timings[1], timings[2], timings[3], timings[4], timings[5]};
+}
+
+// A path of the Linux file system as a Windows program under Wine names it.
+std::string WinePath(const std::string& path) {
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+// The exe's closing box returns at once: Wine finds no display to show it on.
+ExeRow MeasureExe(const Options& options, std::uint32_t records) {
+    const std::string root = options.work + "/exe-" + std::to_string(records);
+    const Terminal terminal(root, records);
+    const auto restore = [&] { terminal.Restore(); };
+    const std::vector<Candidate> candidates = {
+        {"Quovalinder.exe", {options.wine, options.exe, "run", WinePath(terminal.Folder())}, {}, restore},
+        {"Win32 floor", {options.wine, options.win32Floor, "durable", WinePath(terminal.SymbolFile())}, {}, restore},
+    };
+    const Candidate python{"python", {options.python, options.pythonSorter, terminal.SymbolFile()}, {}, restore};
+    CheckSortsAlike(candidates[0], python, terminal, root);
+    PrepareAndRun(candidates[1]);
+    const std::vector<Timings> timings = MeasureInRounds(candidates, options.repeats);
+    const std::uint64_t fileBytes = FileSize(terminal.SymbolFile());
+    std::filesystem::remove_all(root);
+    return {records, fileBytes, timings[0], timings[1]};
 }
 
 // The line writer replays the bytes of a first trace run, so both write exactly the same.
@@ -146,11 +183,21 @@ bool Report(const Options& options) {
         std::cerr << "trace runs, " << records << " records\n";
         trace.push_back(MeasureTrace(options, records));
     }
+    std::vector<ExeRow> exe;
+    for (const std::uint32_t records : options.exe.empty() ? std::vector<std::uint32_t>{} : options.exeSizes) {
+        std::cerr << "exe runs under Wine, " << records << " records\n";
+        exe.push_back(MeasureExe(options, records));
+    }
     std::cout << "Plain mode, median of " << options.repeats << " whole-process runs:\n\n";
     const bool plainMet = PrintPlainTable(std::cout, plain);
     std::cout << "\nTrace mode, output to a file, median of " << options.repeats << " runs:\n\n";
     const bool traceMet = PrintTraceTable(std::cout, trace);
-    return plainMet && traceMet;
+    bool exeMet = true;
+    if (!exe.empty()) {
+        std::cout << "\nThe exe under Wine, plain mode, median of " << options.repeats << " whole-process runs:\n\n";
+        exeMet = PrintExeTable(std::cout, exe);
+    }
+    return plainMet && traceMet && exeMet;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ enum class Call : std::uint8_t {
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,
+    GetShortPathNameW,
     GetEnvironmentVariableA,
     FormatMessageA,
     InitializeCriticalSectionAndSpinCount,
@@ -36,6 +37,7 @@ enum class Call : std::uint8_t {
     Process32Next,
     OpenProcess,
     QueryFullProcessImageNameA,
+    MultiByteToWideChar,
     Allocate,
     Count
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "fault.h"
 #include "native.h"
@@ -18,7 +19,7 @@ const Calls& Real() {
     ::WriteFile,
     ::CloseHandle,
     ::GetFileInformationByHandle,
-    ::GetFinalPathNameByHandleA,
+    Native::GetFinalPathNameByHandleA,
     ::FlushFileBuffers,
     ::DeleteFileA,
     ::MoveFileExA,
@@ -28,17 +29,21 @@ const Calls& Real() {
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
-    ::GetCurrentDirectoryA,
+    Native::GetCurrentDirectoryA,
+    ::GetShortPathNameW,
     ::GetEnvironmentVariableA,
     ::GetLastError,
     ::SetLastError,
-    ::FormatMessageA,
+    Native::FormatMessageA,
     ::SetConsoleTitleA,
     Native::SetConsoleOutputCP,
     ::FreeConsole,
     ::FindWindowA,
     ::SetWindowPos,
     ::MessageBoxTimeoutA,
+    ::MessageBoxTimeoutW,
+    ::GetACP,
+    ::MultiByteToWideChar,
     ::CharUpperBuffA,
     ::InitializeCriticalSectionAndSpinCount,
     ::EnterCriticalSection,
@@ -69,6 +74,23 @@ bool IsOpened(HANDLE handle) { return handle != nullptr && handle != INVALID_HAN
 
 DWORD Shortened(const Fault::Plan& plan, DWORD count) {
     return count - std::min<DWORD>(plan.shortBy, count);
+}
+
+// The code page of every text the program writes.
+constexpr UINT kProgramCodePage = 1251;
+
+using WideText = std::basic_string<WCHAR>;
+
+// A text of the program's code page in UTF-16; nothing when the system cannot convert it.
+std::optional<WideText> FromProgramCodePage(LPCSTR text) {
+    const std::string_view bytes = text ? text : "";
+    if (bytes.empty()) return WideText();
+    const int length = static_cast<int>(bytes.size());
+    const int size = Sys::MultiByteToWideChar(kProgramCodePage, 0, bytes.data(), length, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    WideText wide(static_cast<std::size_t>(size), WCHAR{});
+    if (Sys::MultiByteToWideChar(kProgramCodePage, 0, bytes.data(), length, wide.data(), size) != size) return std::nullopt;
+    return wide;
 }
 
 }  // namespace
@@ -191,6 +213,11 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     return Table().GetCurrentDirectoryA(size, buffer);
 }
 
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size) {
+    if (Injected(Fault::Call::GetShortPathNameW)) return 0;
+    return Table().GetShortPathNameW(longPath, shortPath, size);
+}
+
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
     if (Injected(Fault::Call::GetEnvironmentVariableA)) return 0;
     return Table().GetEnvironmentVariableA(name, buffer, size);
@@ -220,7 +247,26 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 
 int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language,
                        DWORD milliseconds) {
+    if (Sys::GetACP() != kProgramCodePage) {
+        const std::optional<WideText> wideText = FromProgramCodePage(text);
+        const std::optional<WideText> wideCaption = FromProgramCodePage(caption);
+        // A text that cannot be converted is still shown, as the narrow box shows it.
+        if (wideText && wideCaption)
+            return Sys::MessageBoxTimeoutW(owner, wideText->c_str(), wideCaption->c_str(), type, language, milliseconds);
+    }
     return Table().MessageBoxTimeoutA(owner, text, caption, type, language, milliseconds);
+}
+
+int MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language,
+                       DWORD milliseconds) {
+    return Table().MessageBoxTimeoutW(owner, text, caption, type, language, milliseconds);
+}
+
+UINT GetACP() { return Table().GetACP(); }
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR text, int size) {
+    if (Injected(Fault::Call::MultiByteToWideChar)) return 0;
+    return Table().MultiByteToWideChar(codePage, flags, bytes, byteCount, text, size);
 }
 
 DWORD CharUpperBuffA(LPSTR text, DWORD length) { return Table().CharUpperBuffA(text, length); }
@@ -284,6 +330,10 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
 }
 
 std::string ProgramText(std::u16string_view text) { return Native::ProgramText(text); }
+
+HelpWords HelpWordsOfThisProgram() { return Native::HelpWordsOfThisProgram(); }
+
+std::string InUserCharacterSet(const std::string& text) { return Native::InUserCharacterSet(text); }
 
 bool KeepsStandardOutput() { return Native::KeepsStandardOutput(); }
 

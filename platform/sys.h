@@ -48,6 +48,7 @@ struct Calls {
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
     DWORD(WINAPI* GetCurrentDirectoryA)(DWORD, LPSTR);
+    DWORD(WINAPI* GetShortPathNameW)(LPCWSTR, LPWSTR, DWORD);
     DWORD(WINAPI* GetEnvironmentVariableA)(LPCSTR, LPSTR, DWORD);
     DWORD(WINAPI* GetLastError)();
     void(WINAPI* SetLastError)(DWORD);
@@ -58,6 +59,9 @@ struct Calls {
     HWND(WINAPI* FindWindowA)(LPCSTR, LPCSTR);
     BOOL(WINAPI* SetWindowPos)(HWND, HWND, int, int, int, int, UINT);
     int(WINAPI* MessageBoxTimeoutA)(HWND, LPCSTR, LPCSTR, UINT, WORD, DWORD);
+    int(WINAPI* MessageBoxTimeoutW)(HWND, LPCWSTR, LPCWSTR, UINT, WORD, DWORD);
+    UINT(WINAPI* GetACP)();
+    int(WINAPI* MultiByteToWideChar)(UINT, DWORD, LPCSTR, int, LPWSTR, int);
     DWORD(WINAPI* CharUpperBuffA)(LPSTR, DWORD);
     BOOL(WINAPI* InitializeCriticalSectionAndSpinCount)(LPCRITICAL_SECTION, DWORD);
     void(WINAPI* EnterCriticalSection)(LPCRITICAL_SECTION);
@@ -100,6 +104,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+// The short (8.3) form of an existing path, for a name the narrow calls cannot spell.
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size);
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetLastError();
 void SetLastError(DWORD code);
@@ -110,8 +116,16 @@ BOOL SetConsoleOutputCP(UINT codePage);
 BOOL FreeConsole();
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// The program's boxes. Their texts are code page 1251; where the system's code page for programs
+// without Unicode is another, the narrow box would show them in that one, so the text is
+// converted to UTF-16 and shown by the wide box (MessageBoxTimeoutW) instead.
 int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language,
                        DWORD milliseconds);
+int MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language,
+                       DWORD milliseconds);
+// The system's code page for programs without Unicode (the ANSI code page).
+UINT GetACP();
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR text, int size);
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
@@ -151,9 +165,19 @@ UserApplicationData AllApplicationDataFolders();
 // the path it has inside the Wine prefix that holds the data folder, so that it compares with the
 // program's other paths. A path the prefix gives no meaning stays as it is.
 std::string InstallationFolderPath(const std::string& dataFolder, const std::string& namedFolder);
-// UTF-16 text in the program's code page; a character the code page lacks becomes what the
-// system makes of it.
+// A path in UTF-16 (what origin.txt names) in the narrow form of the program's other paths: each
+// name that the code page cannot spell by its short name, as a search lists it (for the exe, when
+// the folder exists); otherwise a character the code page lacks becomes what the system makes of it.
 std::string ProgramText(std::u16string_view text);
+// The words of the help: the exe's, in Russian and of Windows (%APPDATA%, a folder dragged onto
+// the program); the Linux program's, of Linux (a folder path, WINEPREFIX), in Russian when the
+// user's locale is a Russian one and in English otherwise.
+enum class HelpWords { Windows, LinuxInRussian, LinuxInEnglish };
+HelpWords HelpWordsOfThisProgram();
+// A text of the program's code page as the user's system shows text written to its standard
+// output: unchanged for the exe; for the Linux program in the character set of the user's locale,
+// on a terminal, a pipe or a file alike.
+std::string InUserCharacterSet(const std::string& text);
 // Whether standard output still reaches the user after the console is released: a Linux program
 // keeps the terminal or pipe it was started with, a Windows program's console is gone.
 bool KeepsStandardOutput();

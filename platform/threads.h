@@ -1,12 +1,15 @@
-// Fork-join over a few threads, for the few steps whose memory traffic one thread cannot keep up
-// with: the ordering of a long list and the first touch of a large block. Work is split by block
-// partitioning: contiguous chunks of nearly equal size, one a thread.
+// Fork-join over a few threads, for the few steps whose memory traffic or waits one thread cannot
+// keep up with: the ordering of a long list, the digest of its records, the first touch of a large
+// block and the process names of a snapshot. Work is split by block partitioning: contiguous
+// chunks of nearly equal size, one a thread.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Threads {
@@ -45,5 +48,60 @@ void ForkJoin(std::size_t threads, Work work) {
     for (std::size_t index = started; index < threads; ++index) work(index);
     for (std::thread& helper : helpers) helper.join();
 }
+
+// The system clears a page when it is first touched, in the thread that touches it, and clearing
+// fresh pages can cost more than filling them: 128 MiB took 100 to 200 ms on one thread on the
+// benchmark's virtual machine, as long as reading a whole file into them. So a large block's pages
+// are touched on several threads as soon as it is had, one for every 16 MiB, at most eight.
+inline void TouchEveryPage(unsigned char* start, std::size_t length, std::size_t pageSize) {
+    constexpr std::size_t kTouchedByOneThread = std::size_t{16} << 20;
+    constexpr std::size_t kMostTouchingThreads = 8;
+    const std::size_t pages = (length + pageSize - 1) / pageSize;
+    const std::size_t threads = std::min(length / kTouchedByOneThread + 1, Available(kMostTouchingThreads));
+    ForkJoin(threads, [=](std::size_t chunk) {
+        const Range touched = ChunkOf(chunk, threads, pages);
+        for (std::size_t page = touched.first; page < touched.last; ++page) start[page * pageSize] = 0;
+    });
+}
+
+// Work on a thread of its own while the calling thread does something else. Join waits for it and
+// throws what it threw; when no thread could be started, the work is done there, on the calling
+// thread. Left without Join (the caller's own failure on its way out), it still waits.
+class Beside {
+public:
+    explicit Beside(std::function<void()> work) : work_(std::move(work)) {
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::exception&) {
+            // No thread: Join does the work.
+        }
+    }
+    ~Beside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
+    void Join() {
+        if (thread_.joinable())
+            thread_.join();
+        else
+            Run();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void Run() noexcept {
+        try {
+            if (work_) std::exchange(work_, nullptr)();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    std::function<void()> work_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
 
 }  // namespace Threads

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "errors.h"
+#include "short_names.h"
 #include "transcode.h"
 #include "win32_api.h"
 
@@ -22,10 +23,9 @@ bool WindowsCanName(std::string_view name, bool last) {
     return name.find('\\') == std::string_view::npos && !name.ends_with('.') && !(last && name.ends_with(' '));
 }
 
-// The Windows form that Wine gives the current folder: Z: and the names in code page 1251, each
-// converted by best fit alone (a full-width slash is a slash there, and "．．" is ".."; unlike the
-// names a search lists, nothing is kept from being taken apart); nothing when Wine cannot
-// name a folder on the way and so cannot start the program there.
+// The Windows form of the current folder that the Windows program gets under Wine 8.0: Z: and the
+// names in code page 1251, a name the code page cannot spell by its short name (short_names.h);
+// nothing when Wine cannot name a folder on the way and so cannot start the program there.
 std::optional<std::string> WindowsFormOf(const std::string& fileSystemPath) {
     std::string path = "Z:";
     std::size_t begin = 1;
@@ -34,7 +34,7 @@ std::optional<std::string> WindowsFormOf(const std::string& fileSystemPath) {
         if (end == std::string::npos) end = fileSystemPath.size();
         const std::string_view name = std::string_view(fileSystemPath).substr(begin, end - begin);
         if (!WindowsCanName(name, end == fileSystemPath.size())) return std::nullopt;
-        path += "\\" + Linux::Cp1251FromUtf16(Linux::Utf16FromUtf8(name));
+        path += "\\" + Linux::NarrowName(Linux::Utf16FromUtf8(name));
         begin = end + 1;
     }
     return path;

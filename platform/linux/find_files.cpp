@@ -21,6 +21,7 @@
 #include "file_times.h"
 #include "path_errors.h"
 #include "path_map.h"
+#include "short_names.h"
 #include "transcode.h"
 #include "win32_api.h"
 
@@ -85,6 +86,8 @@ WIN32_FIND_DATAA EntryOf(const struct stat& status, const std::string& name) {
     }
     const std::string shown = Linux::ProgramName(name);
     std::memcpy(entry.cFileName, shown.data(), std::min<std::size_t>(shown.size(), MAX_PATH - 1));
+    const std::string shortName = Linux::Cp1251FromUtf16(Linux::ShortNameOf(Linux::Utf16FromUtf8(name)));
+    std::memcpy(entry.cAlternateFileName, shortName.data(), shortName.size());
     return entry;
 }
 

@@ -2,11 +2,7 @@
 // each 4 KiB page of them costs a fault. Such blocks are mapped on 2 MiB boundaries and offered
 // to the kernel for huge pages (its transparent huge pages may be enabled only where asked for),
 // so that a fault brings in 2 MiB at a time. Smaller blocks come from the C++ heap.
-//
-// The kernel clears a page at its first touch, in the thread that touches it, and clearing fresh
-// pages can cost more than filling them: on the benchmark's virtual machine, 128 MiB of them took
-// 100 to 200 ms on one thread, as long as reading the whole file into them. So a large block's
-// pages are touched by several threads at once as soon as it is mapped.
+// A large block's pages are touched on several threads as soon as it is mapped.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,20 +28,6 @@ std::size_t PageSize() {
 // The system unmaps whole pages only, from a page boundary.
 std::size_t WholePages(std::size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
 
-// A thread for every 16 MiB, at most eight.
-constexpr std::size_t kTouchedByOneThread = std::size_t{16} << 20;
-constexpr std::size_t kMostTouchingThreads = 8;
-
-// length is a whole number of pages.
-void TouchEveryPage(unsigned char* start, std::size_t length) {
-    const std::size_t pages = length / PageSize();
-    const std::size_t threads = std::min(length / kTouchedByOneThread + 1, Threads::Available(kMostTouchingThreads));
-    Threads::ForkJoin(threads, [=](std::size_t chunk) {
-        const Threads::Range touched = Threads::ChunkOf(chunk, threads, pages);
-        for (std::size_t page = touched.first; page < touched.last; ++page) start[page * PageSize()] = 0;
-    });
-}
-
 void UnmapIfAny(unsigned char* start, std::size_t length) {
     if (length > 0) ::munmap(start, length);
 }
@@ -64,7 +46,7 @@ void* MapOnHugePages(std::size_t bytes) {
     UnmapIfAny(start, lead);
     UnmapIfAny(start + lead + length, kHugePage - lead);
     ::madvise(start + lead, length, MADV_HUGEPAGE);
-    TouchEveryPage(start + lead, length);
+    Threads::TouchEveryPage(start + lead, length, PageSize());
     return start + lead;
 }
 

@@ -1,5 +1,7 @@
 #include "../native.h"
 
+#include "../sys.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -15,7 +17,9 @@
 #include "lock_files.h"
 #include "path_map.h"
 #include "process_start.h"
+#include "short_names.h"
 #include "transcode.h"
+#include "user_locale.h"
 #include "user_prefixes.h"
 #include "wine_prefix.h"
 
@@ -63,6 +67,21 @@ namespace Native {
 BOOL WINAPI SetConsoleOutputCP(UINT codePage) { return ::SetConsoleOutputCP(codePage); }
 
 int ReadKey() { return Linux::ReadKeyPress(); }
+
+// The layer's code page is 1251.
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                            DWORD size, va_list* arguments) {
+    return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
+}
+
+// The layer's own give names in that form already (file_information.cpp, current_folder.cpp).
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags) {
+    return ::GetFinalPathNameByHandleA(file, path, size, flags);
+}
+
+// The layer's own gives a name that code page 1251 cannot spell by its short name already
+// (current_folder.cpp).
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) { return ::GetCurrentDirectoryA(size, buffer); }
 
 std::uint64_t FileSizeLimit() {
     rlimit limit{};
@@ -122,7 +141,20 @@ std::string InstallationFolderPath(const std::string& dataFolder, const std::str
     return inPrefix ? Linux::ProgramPath(*inPrefix) : namedFolder;
 }
 
-std::string ProgramText(std::u16string_view text) { return Linux::Cp1251FromUtf16(text); }
+// Wine 8.0's short name of a name depends on the name alone, so a path needs no folder for it.
+std::string ProgramText(std::u16string_view text) {
+    std::string path;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find_first_of(u"\\/", begin)) != std::u16string_view::npos; begin = end + 1)
+        path += Linux::NarrowName(text.substr(begin, end - begin)) + static_cast<char>(text[end]);
+    return path + Linux::NarrowName(text.substr(begin));
+}
+
+Sys::HelpWords HelpWordsOfThisProgram() {
+    return Linux::LocaleIsRussian() ? Sys::HelpWords::LinuxInRussian : Sys::HelpWords::LinuxInEnglish;
+}
+
+std::string InUserCharacterSet(const std::string& text) { return Linux::InLocaleCharacterSet(text); }
 
 bool KeepsStandardOutput() { return true; }
 

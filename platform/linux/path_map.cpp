@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "file_names.h"
+#include "short_names.h"
 #include "transcode.h"
 #include "win32_api.h"
 
@@ -169,23 +170,30 @@ std::string ProgramPath(const std::string& fileSystemPath) {
 }
 
 std::string ProgramName(std::string_view fileSystemName) {
-    std::string name = Cp1251FromUtf16(Utf16FromUtf8(fileSystemName));
+    std::string name = NarrowName(Utf16FromUtf8(fileSystemName));
     std::replace_if(name.begin(), name.end(), IsSeparator, '?');
     return name;
 }
 
 std::optional<std::string> NameInFolder(const std::string& folder, std::string_view programName) {
-    const std::string exact = Utf8FromCp1251(programName);
+    return EntryInFolder(folder, Utf16FromCp1251(programName));
+}
+
+std::optional<std::string> EntryInFolder(const std::string& folder, std::u16string_view name) {
+    const std::string exact = Utf8FromUtf16(name);
     struct stat status {};
     if (::lstat(Child(folder, exact).c_str(), &status) == 0) return exact;
     const FolderListing listing = ListingOf(folder);
     if (!listing) return std::nullopt;
-    const std::u16string wanted = Utf16FromCp1251(programName);
+    std::optional<std::string> byShortName;
     while (const dirent* entry = ::readdir(listing.get())) {
-        const std::string_view name = entry->d_name;
-        if (!IsDotName(name) && SameNameIgnoringCase(Utf16FromUtf8(name), wanted)) return std::string(name);
+        const std::string_view onDisk = entry->d_name;
+        if (IsDotName(onDisk)) continue;
+        const std::u16string text = Utf16FromUtf8(onDisk);
+        if (SameNameIgnoringCase(text, name)) return std::string(onDisk);
+        if (!byShortName && SameNameIgnoringCase(ShortNameOf(text), name)) byShortName = std::string(onDisk);
     }
-    return std::nullopt;
+    return byShortName;
 }
 
 std::string FolderOf(const std::string& fileSystemPath) {

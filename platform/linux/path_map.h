@@ -34,15 +34,17 @@ std::optional<SearchPlace> SearchPlaceOf(const std::string& programPattern);
 // The program's form of a file system path: the names in code page 1251, backslashes between
 // them, and the drive Z: in front of an absolute path (/tmp/x is Z:\tmp\x, / is Z:\).
 std::string ProgramPath(const std::string& fileSystemPath);
-// The program's form of one name on disk, as a search shows it. A backslash, and a slash or a
-// backslash that a full-width one becomes, would separate names; they are '?' like any character
-// the code page lacks, so that the program can never take such a name apart into other names nor
-// find it. Full-width dots are dots, as Wine gives them: "．．" is listed as "..".
+// The program's form of one name on disk, as a search shows it: in code page 1251, or by its short
+// name when the code page cannot spell it (short_names.h). A backslash would separate names; it
+// is '?', so that the program can never take such a name apart into other names nor find it.
 std::string ProgramName(std::string_view fileSystemName);
 
 // The entry of a folder that a name (program bytes) stands for: the one with exactly its bytes,
 // else the first one, in the folder's own order, that is the same name without regard to case.
 std::optional<std::string> NameInFolder(const std::string& folder, std::string_view programName);
+// The same for a name in UTF-16; a name is found by its short name too (short_names.h), as
+// Wine 8.0 finds it, when no entry has the name itself.
+std::optional<std::string> EntryInFolder(const std::string& folder, std::u16string_view name);
 
 // The folder part of a file system path ("." for a bare name, "/" at the root), and a name
 // joined to a folder.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -15,9 +16,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 
 #include "errors.h"
+#include "../threads.h"
 #include "path_map.h"
 #include "wine_prefix.h"
 
@@ -146,13 +149,47 @@ std::string Resolved(const std::string& path) {
     return error ? std::filesystem::path(path).lexically_normal().string() : resolved.string();
 }
 
-// The name a snapshot shows: the Windows program's, else the one the kernel keeps.
-std::string ShownName(DWORD processId, const std::vector<std::string>& commandLine) {
-    if (const std::optional<std::string_view> word = WindowsProgramWord(commandLine))
-        return ProgramName(LastName(*word));
-    std::string name = ReadWhole(ProcessFolder(processId) + "/comm").value_or("");
+// The kernel keeps a process's short name in 15 bytes, cutting a longer one.
+constexpr std::size_t kLongestShortName = 15;
+
+// The name the kernel keeps, which it gives whole in one read; none, errno telling why, when the
+// process has gone.
+std::optional<std::string> ShortName(DWORD processId) {
+    const int descriptor = ::open((ProcessFolder(processId) + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    char buffer[64];
+    ssize_t got = 0;
+    do {
+        got = ::read(descriptor, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    if (got < 0) return std::nullopt;
+    std::string name(buffer, static_cast<std::size_t>(got));
     if (name.ends_with('\n')) name.pop_back();
-    return ProgramName(name);
+    return name;
+}
+
+// Wine 8.0: a Windows program's process is named after its exe, the last name of the path it was
+// started by, so only a short name that is a Windows program's, is cut, or is still the Wine
+// loader's can hide one; the command line of any other process is not read.
+bool MayHideWindowsProgram(std::string_view shortName) {
+    return NamesWindowsProgram(shortName) || shortName.size() == kLongestShortName || IsWineLoader(shortName);
+}
+
+// The name a snapshot shows: the Windows program's, else the one the kernel keeps. None when the
+// process has gone.
+std::optional<std::string> ShownName(DWORD processId) {
+    const std::optional<std::string> shortName = ShortName(processId);
+    if (!shortName) return std::nullopt;
+    if (MayHideWindowsProgram(*shortName)) {
+        const std::optional<std::vector<std::string>> commandLine = ReadWords(ProcessFolder(processId) + "/cmdline");
+        if (!commandLine) return std::nullopt;
+        if (const std::optional<std::string_view> word = WindowsProgramWord(*commandLine))
+            return ProgramName(LastName(*word));
+    }
+    return ProgramName(*shortName);
 }
 
 // ---- Snapshots and process handles ----------------------------------------------------------
@@ -217,17 +254,45 @@ PROCESSENTRY32 EntryOf(DWORD processId, const std::string& name) {
     return entry;
 }
 
-// The processes of /proc now; one that ends while it is listed is passed over.
-std::optional<std::vector<PROCESSENTRY32>> ListProcesses() {
+// The process numbers of /proc now.
+std::optional<std::vector<DWORD>> ProcessIds() {
     const FolderListing listing = ListingOf("/proc");
     if (!listing) return std::nullopt;
-    std::vector<PROCESSENTRY32> entries;
-    while (const dirent* found = ::readdir(listing.get())) {
-        const std::optional<DWORD> processId = ProcessIdOf(found->d_name);
-        if (!processId) continue;
-        const std::optional<std::vector<std::string>> commandLine = ReadWords(ProcessFolder(*processId) + "/cmdline");
-        if (commandLine) entries.push_back(EntryOf(*processId, ShownName(*processId, *commandLine)));
+    std::vector<DWORD> processIds;
+    while (const dirent* found = ::readdir(listing.get()))
+        if (const std::optional<DWORD> processId = ProcessIdOf(found->d_name)) processIds.push_back(*processId);
+    return processIds;
+}
+
+// Each name costs a few opens of /proc, a few microseconds each, and a machine runs hundreds of
+// processes: the names are read on a few threads, each taking this many processes at least.
+constexpr std::size_t kNamesPerThread = 32;
+constexpr std::size_t kMostThreads = 8;
+
+// The processes of /proc now; one that ends while it is listed is passed over.
+std::optional<std::vector<PROCESSENTRY32>> ListProcesses() {
+    const std::optional<std::vector<DWORD>> processIds = ProcessIds();
+    if (!processIds) return std::nullopt;
+    std::vector<std::optional<std::string>> names(processIds->size());
+    std::atomic<bool> outOfMemory = false;
+    const std::size_t threads =
+        std::clamp<std::size_t>(processIds->size() / kNamesPerThread, 1, Threads::Available(kMostThreads));
+    Threads::ForkJoin(threads, [&](std::size_t thread) {
+        const Threads::Range chunk = Threads::ChunkOf(thread, threads, processIds->size());
+        try {
+            for (std::size_t index = chunk.first; index < chunk.last; ++index)
+                names[index] = ShownName((*processIds)[index]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory) {
+        errno = ENOMEM;
+        return std::nullopt;
     }
+    std::vector<PROCESSENTRY32> entries;
+    for (std::size_t index = 0; index < processIds->size(); ++index)
+        if (names[index]) entries.push_back(EntryOf((*processIds)[index], *names[index]));
     return entries;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "user_locale.h"
 #include "win32_api.h"
 
 namespace {
@@ -79,16 +80,6 @@ const Message* Find(DWORD code) {
     return nullptr;
 }
 
-// The locale of messages, as the C library chooses it: the first of these variables that is set
-// and not empty.
-bool LocaleIsRussian() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return std::string_view(value).starts_with("ru");
-    }
-    return false;
-}
-
 DWORD Fail(DWORD code) {
     ::SetLastError(code);
     return 0;
@@ -101,7 +92,7 @@ DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer,
     if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || !buffer) return Fail(ERROR_INVALID_PARAMETER);
     const Message* message = Find(messageId);
     if (!message) return Fail(ERROR_MR_MID_NOT_FOUND);
-    const std::string_view text = LocaleIsRussian() ? message->russian : message->english;
+    const std::string_view text = Linux::LocaleIsRussian() ? message->russian : message->english;
     // The text and its terminating zero must fit; otherwise nothing is written.
     if (text.size() >= size) return Fail(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(buffer, text.data(), text.size());

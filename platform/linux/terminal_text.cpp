@@ -1,7 +1,5 @@
 #include "terminal_text.h"
 
-#include <unistd.h>
-
 #include "transcode.h"
 
 namespace Linux {
@@ -37,10 +35,6 @@ std::string ForTerminal(std::string_view cp1251) {
     }
     out += Cp1251ToUtf8(cp1251.substr(plain));
     return out;
-}
-
-std::string ForOutput(int descriptor, std::string_view cp1251) {
-    return ::isatty(descriptor) ? ForTerminal(cp1251) : std::string(cp1251);
 }
 
 }  // namespace Linux

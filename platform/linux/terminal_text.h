@@ -13,8 +13,5 @@ namespace Linux {
 // end; every other control byte shows as its symbol from Unicode's Control Pictures (0x1B as
 // U+241B, 0x7F as U+2421), a single character, so that table columns stay aligned.
 std::string ForTerminal(std::string_view cp1251);
-// The text for a terminal on that descriptor; for a file or a pipe the bytes unchanged, as a
-// Windows program's redirected output keeps them.
-std::string ForOutput(int descriptor, std::string_view cp1251);
 
 }  // namespace Linux

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <iterator>
 
 #include "best_fit_1251.h"
+#include "win32_api.h"
 
 namespace Linux {
 namespace {
@@ -147,3 +149,27 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 }
 
 }  // namespace Linux
+
+UINT GetACP() {
+    constexpr UINT kCyrillicCodePage = 1251;
+    return kCyrillicCodePage;
+}
+
+// A count of -1 converts up to the zero byte and the zero too; too small a room converts nothing.
+int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR bytes, int byteCount, LPWSTR text, int size) {
+    if (!bytes || (codePage != CP_ACP && codePage != GetACP() && codePage != CP_UTF8) || size < 0) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string_view source =
+        byteCount < 0 ? std::string_view(bytes, std::strlen(bytes) + 1) : std::string_view(bytes, static_cast<std::size_t>(byteCount));
+    const std::u16string converted = codePage == CP_UTF8 ? Linux::Utf16FromUtf8(source) : Linux::Utf16FromCp1251(source);
+    const auto length = static_cast<int>(converted.size());
+    if (size == 0) return length;
+    if (!text || length > size) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(converted.begin(), converted.end(), text);
+    return length;
+}

@@ -23,6 +23,7 @@ using LPCVOID = const void*;
 using WCHAR = char16_t;
 using LPSTR = char*;
 using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using LPCSTR = const char*;
 using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
@@ -92,6 +93,9 @@ constexpr UINT MB_TOPMOST = 0x40000;
 
 constexpr int IDOK = 1;
 
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+
 constexpr UINT SWP_NOSIZE = 0x1;
 constexpr UINT SWP_NOMOVE = 0x2;
 
@@ -122,6 +126,7 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_IO_DEVICE = 1117;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 struct FILETIME {
@@ -234,6 +239,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+// The short (8.3) form of an existing path, each name that is no short name already replaced by
+// the one Wine 8.0 gives it (short_names.h).
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD size);
 
 // The process's environment: the value in code page 1251, as Wine gives it to a Windows program.
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
@@ -248,6 +256,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 // User interface.
 int MessageBoxTimeoutA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language,
                        DWORD milliseconds);
+int MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language,
+                       DWORD milliseconds);
+
+// Code pages: the layer's ANSI code page is 1251, as Wine's under a Russian locale; it converts
+// from 1251 (CP_ACP) and from UTF-8.
+UINT GetACP();
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR text, int size);
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
 
 // Processes: a snapshot of those running, and the path of the program each one runs. CloseHandle

@@ -668,8 +668,9 @@ private:
         return outcome;
     }
 
-    // Made once the records are read, finished once they are ordered; a failure up to the file's
-    // write leaves the file untouched and removes the backup again.
+    // Made once the records are read, plain mode's keys had just before it, finished once they are
+    // ordered; a failure up to the file's write leaves the file untouched and removes the backup
+    // again.
     template <class OutOfMemory>
     void PlanBackup(std::size_t server, const std::set<std::string>& before, OutOfMemory outOfMemory) {
         const std::string& name = servers_[server];
@@ -677,8 +678,11 @@ private:
         const auto failedWith = [backupPath, before](std::string (*text)(const std::string&, DWORD)) {
             return [backupPath, before, text](DWORD error, const auto&) { return Failed(text(backupPath, error), before); };
         };
-        // Trace mode orders a copy of the records before the backup is made, keeping them as read.
-        if (trace_) Add(Fault::Call::Allocate, "copying the records of " + name + " for the selection", outOfMemory);
+        // Trace mode orders a copy of the records before the backup is made, keeping them as read;
+        // plain mode has its keys before the backup and sorts them beside its write.
+        Add(Fault::Call::Allocate,
+            trace_ ? "copying the records of " + name + " for the selection" : "making the keys for " + name,
+            outOfMemory);
         // A backup opened without a recorded error has no handle for its first write.
         Add(Fault::Call::CreateFileA, "making the backup of " + name, [backupPath, before](DWORD error, const auto&) {
             if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "CREATE_NEW", error), before);
@@ -687,7 +691,6 @@ private:
             return outcome;
         });
         Add(Fault::Call::WriteFile, "writing the records of " + name + " to its backup", failedWith(Testing::WriteText));
-        if (!trace_) Add(Fault::Call::Allocate, "making the keys for " + name, outOfMemory);
         Add(Fault::Call::WriteFile, "finishing the backup of " + name, failedWith(Testing::WriteText));
         Add(Fault::Call::FlushFileBuffers, "flushing the backup of " + name, failedWith(Testing::FlushText));
         Add(Fault::Call::CloseHandle, "closing the backup of " + name,

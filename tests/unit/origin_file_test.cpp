@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,28 @@ TEST(OriginFileFolderTest, ReadsTheFile) {
     tree.MakeFolder("data");
     tree.MakeFile("data\\origin.txt", "\xFF\xFE" + Testing::Utf16Le(kPath + "\r\n"));
     EXPECT_EQ(OriginFileFolder(tree.Path("data\\origin.txt")), kPath);
+}
+
+// An installation folder named in letters the code page lacks is given as the program reaches it,
+// by its short name, as the start folder inside it is, so that the two compare.
+TEST(OriginFileFolderTest, AFolderTheCodePageCannotSpellIsNamedAsASearchListsIt) {
+    Testing::TempTree tree;
+    tree.MakeFolder("data");
+    std::filesystem::create_directories(tree.Native() / std::filesystem::path(u8"Ғалым Terminal"));
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = Sys::FindFirstFileA(tree.Path("*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::string listed;
+    do {
+        if (std::string(entry.cFileName) != "." && std::string(entry.cFileName) != ".." &&
+            std::string(entry.cFileName) != "data")
+            listed = entry.cFileName;
+    } while (Sys::FindNextFileA(search, &entry));
+    Sys::FindClose(search);
+    ASSERT_NE(listed.find('~'), std::string::npos) << listed;
+
+    tree.MakeFile("data\\origin.txt", tree.Path() + "\\" + reinterpret_cast<const char*>(u8"Ғалым Terminal"));
+    EXPECT_EQ(OriginFileFolder(tree.Path("data\\origin.txt")), tree.Path(listed));
 }
 
 TEST(OriginFileFolderTest, AMissingOversizedOrUnreadableFileIsNone) {

@@ -128,29 +128,25 @@ void MakeFolders(const Testing::TempTree& tree, const std::vector<const char8_t*
 }
 
 // As Wine lists them: without regard to case in UTF-16 (so Ё before А, '_' after the capitals),
-// a Latin letter with a mark as the letter it is based on, what code page 1251 lacks as '?'.
+// a name that code page 1251 cannot spell by its short name.
 TEST(PlatformSearchOrder, NamesStandWithoutRegardToCaseInTheOrderOfTheirCharacters) {
     const Testing::TempTree tree;
     MakeFolders(tree, {u8"gamma", u8"Beta", u8"alpha", u8"_under", u8"Zeta", u8"~tilde", u8"Ёлка", u8"ёж", u8"ж", u8"Яблоко",
                        u8"абв", u8"Ok", u8"中文-Demo", u8"Café", u8"Ђ", u8"1st"});
-    const std::vector<std::string> expected = {".",      "..",   "1st", "alpha", "Beta", "Cafe", "gamma", "Ok",
-                                               "Zeta",   "_under", "~tilde", "ёж", "Ёлка", "Ђ", "абв", "ж",
-                                               "Яблоко", "?\?-Demo"};
+    const std::vector<std::string> expected = {".",      "..",     "1st",    "alpha", "Beta", "CAF_~EZK", "gamma", "Ok",
+                                               "Zeta",   "_under", "~tilde", "ёж",    "Ёлка", "Ђ",        "абв",   "ж",
+                                               "Яблоко", "__-D~1QK"};
     EXPECT_EQ(Names(Search(tree.Path() + "\\*")), expected);
 }
 
-// As Wine gives a Windows program the characters that code page 1251 lacks: the letter a Latin
-// letter with a mark is based on, the ASCII character of a full-width form, a near character of
-// the code page for arrows, box-drawing pieces and a few symbols, '?' for the rest.
-TEST(PlatformSearchNames, CharactersTheCodePageLacksAreListedAsWineGivesThem) {
+// A name with characters that code page 1251 lacks is listed by the short name Wine gives it,
+// whatever near character of the code page the narrow search would show for them, so that the
+// program reaches the folder through that name.
+TEST(PlatformSearchNames, NamesTheCodePageCannotSpellAreListedByTheirShortNames) {
     const Testing::TempTree tree;
     MakeFolders(tree, {u8"ÀÉÎÕÜÝàéîõüýÿĀăĆčĐėĞĦĪİĴĶĹŁŃŇŌŐŔŘŚŠŢŤŨŮŰŴŶŸŹŽ", u8"ƀƗƚƟƠơƫƮƯưǍǎǏǐǑǒǓǔǕǖǗǘǙǚǛǜǞǟǤǥǦǧǨǩǪǫǬǭǰ",
                        u8"Ｗｉｄｅ１２！＃＠［｝～", u8"←↑→↓↔‼─│┌┐└┘├┤┬┴┼═║╔╗╚╝■▲►▼◄○☺☻♠♣♥♦♪♫", u8"×÷ĸŉſƁ€№"});
-    std::vector<std::string> expected = {"AEIOUYaeiouyyAaCcDeGHIIJKLLNNOORRSSTTUUUWYYZZ",
-                                         "bIlOOotTUuAaIiOoUuUuUuUuUuAaGgGgKkOoOoj",
-                                         "Wide12!#@[}~",
-                                         "<^>v-!-\xA6-\xACL-++T++=\xA6\xE3\xACL-\xA6^>\xA1<0OO\xA6\xA6\xA6\xA6" "dd",
-                                         "?\?????\x88\xB9"};
+    std::vector<std::string> expected = {"____~2AB", "____~5O2", "____~N5E", "____~SHL", "____~UL2"};
     std::vector<std::string> listed = Names(Search(tree.Path() + "\\*"));
     ASSERT_EQ(listed.size(), expected.size() + 2);
     listed.erase(listed.begin(), listed.begin() + 2);  // "." and ".."

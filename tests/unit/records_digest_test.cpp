@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/symbol_records.h"
 
@@ -27,12 +30,24 @@ std::string Bytes(std::size_t count) {
     return bytes;
 }
 
-std::uint64_t DigestInPieces(const std::string& bytes, std::size_t pieceSize) {
-    RecordsDigestOfPieces digest;
-    for (std::size_t done = 0; done < bytes.size(); done += pieceSize)
-        digest.Add(bytes.data() + done, std::min(pieceSize, bytes.size() - done));
-    return digest.Value();
-}
+// The bytes as reads from a file bring them, in order; the sizes of the reads are kept.
+class Reads {
+public:
+    explicit Reads(const std::string& bytes) : bytes_(bytes) {}
+    void operator()(void* into, std::uint32_t count) {
+        ASSERT_LE(done_ + count, bytes_.size());
+        std::memcpy(into, bytes_.data() + done_, count);
+        done_ += count;
+        sizes_.push_back(count);
+    }
+    std::size_t Done() const { return done_; }
+    const std::vector<std::uint32_t>& Sizes() const { return sizes_; }
+
+private:
+    const std::string& bytes_;
+    std::size_t done_ = 0;
+    std::vector<std::uint32_t> sizes_;
+};
 
 TEST(RecordsDigest, TellsOrderAndEveryLength) {
     EXPECT_NE(RecordsDigest(kRecords), RecordsDigest(kSorted));
@@ -57,7 +72,9 @@ TEST(RecordsDigest, TellsEveryByteAndTheOrderOfTheBlocks) {
     EXPECT_NE(RecordsDigest(swapped.data(), swapped.size()), digest);
 }
 
-TEST(RecordsDigest, InPiecesOfWholeBlocksAsInOnePiece) {
+// Read again one block a read, in order, and hashed on the threads that take turns at the reads,
+// the bytes give the digest they give in memory.
+TEST(RecordsDigest, ReadAgainAsInMemory) {
     const struct {
         const char* what;
         std::size_t bytes;
@@ -72,10 +89,25 @@ TEST(RecordsDigest, InPiecesOfWholeBlocksAsInOnePiece) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = Bytes(c.bytes);
-        const std::uint64_t inMemory = RecordsDigest(bytes.data(), bytes.size());
-        EXPECT_EQ(DigestInPieces(bytes, kRecordsDigestBlock), inMemory);
-        EXPECT_EQ(DigestInPieces(bytes, 2 * kRecordsDigestBlock), inMemory);
-        EXPECT_EQ(DigestInPieces(bytes, std::max<std::size_t>(bytes.size(), 1)), inMemory);
+        Reads reads(bytes);
+        EXPECT_EQ(RecordsDigestOfReads(bytes.size(), std::ref(reads)), RecordsDigest(bytes.data(), bytes.size()));
+        EXPECT_EQ(reads.Done(), bytes.size());
+        for (std::size_t read = 0; read + 1 < reads.Sizes().size(); ++read)
+            EXPECT_EQ(reads.Sizes()[read], kRecordsDigestBlock) << "read " << read;
+    }
+}
+
+// A read that fails ends the digest with its failure, and no read follows it.
+TEST(RecordsDigest, AFailedReadIsThrown) {
+    const std::string bytes = Bytes(12 * kRecordsDigestBlock);
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{11}}) {
+        SCOPED_TRACE(failing);
+        std::size_t reads = 0;
+        const auto read = [&](void*, std::uint32_t) {
+            if (reads++ == failing) throw std::string("read failed");
+        };
+        EXPECT_THROW(RecordsDigestOfReads(bytes.size(), read), std::string);
+        EXPECT_EQ(reads, failing + 1);
     }
 }
 

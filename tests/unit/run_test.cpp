@@ -1,4 +1,5 @@
 #include "app/run.h"
+#include "app/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,12 @@ std::string UsageShown(const Testing::SystemRecorder& recorder) {
     return recorder.Record().boxes.empty() ? "" : recorder.Record().boxes[0].text;
 }
 
+// A text as the build shows it: on standard output in the user's character set, line by line; in
+// the exe's box as it is.
+std::string AsShown(const std::string& text) {
+    return Sys::KeepsStandardOutput() ? Sys::InUserCharacterSet(text) + "\n" : text;
+}
+
 TEST_P(FirstWordTest, AnUnknownOptionShowsTheUsageAndSortsNothing) {
     Testing::TempTree tree;
     const std::string unsorted = Testing::SymbolFileBytes(Testing::MakeRecords({"GBPUSD", "EURUSD"}));
@@ -121,9 +128,7 @@ TEST_P(FirstWordTest, AnUnknownOptionShowsTheUsageAndSortsNothing) {
     }
     EXPECT_EQ(file, unsorted);
     EXPECT_EQ(status, Sys::ExitStatusAfterUnknownWord());
-    const std::string usage = UsageShown(recorder);
-    EXPECT_TRUE(usage.starts_with("Quovalinder ")) << usage;
-    EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
+    EXPECT_EQ(UsageShown(recorder), AsShown(HelpText()));
     EXPECT_EQ(recorder.Record().boxes.size(), Sys::KeepsStandardOutput() ? 0u : 1u);
 }
 
@@ -149,8 +154,7 @@ TEST(OptionsTest, AWordAfterTheOptionsThatOnlyAnOptionCanBeShowsTheUsage) {
 
         EXPECT_EQ(RunWith(words), Sys::ExitStatusAfterUnknownWord());
 
-        const std::string usage = UsageShown(recorder);
-        EXPECT_NE(usage.find("Запуск: Quovalinder"), std::string::npos) << usage;
+        EXPECT_EQ(UsageShown(recorder), AsShown(HelpText()));
         EXPECT_EQ(recorder.Record().titles, std::vector<std::string>{});
     }
 }
@@ -232,7 +236,7 @@ TEST(PreviewTest, TellsWhichListsWouldChangeAndWritesNothing) {
         "Уже отсортированы файлы \"symbols.sel\" в этих каталогах серверов (всего: 1):\n"
         "\"" + history + "\\Beta\" (записей: 2)";
     if (Sys::KeepsStandardOutput()) {
-        EXPECT_EQ(recorder.Output(), report + "\n");
+        EXPECT_EQ(recorder.Output(), AsShown(report));
         EXPECT_TRUE(recorder.Record().boxes.empty());
     } else {
         EXPECT_EQ(recorder.Record().boxes, (std::vector<Testing::Box>{{report, "Quovalinder", 0x52040}}));
@@ -253,8 +257,8 @@ TEST(PreviewTest, ABoxNamesTheFirstListsAndCountsTheRest) {
     EXPECT_EQ(RunWith({"--check", "run", tree.Path("history")}), 0);
 
     const std::string shown = Sys::KeepsStandardOutput() ? recorder.Output() : recorder.Record().boxes.at(0).text;
-    EXPECT_NE(shown.find("(всего: 12):"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\\S19\" (записей: 2)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(AsShown("(всего: 12):")), std::string::npos) << shown;
+    EXPECT_NE(shown.find(AsShown("\\S19\" (записей: 2)")), std::string::npos) << shown;
     EXPECT_EQ(shown.find("\\S20\"") == std::string::npos, !Sys::KeepsStandardOutput()) << shown;
     EXPECT_EQ(shown.ends_with("\n… и ещё 2."), !Sys::KeepsStandardOutput()) << shown;
 }

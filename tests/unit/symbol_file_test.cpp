@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -85,6 +87,36 @@ TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteB
         EXPECT_FALSE(std::filesystem::exists(tree_.Native(folder + "\\symbols.sel.sorting-backup")));
         EXPECT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, "tail"));
     }
+}
+
+// A long list's keys are sorted on another thread while its backup is written, and the run makes
+// the same calls in the same order as for a short one: the keys' memory before the backup, the
+// one read, the backup's two writes, the file's write. A failed backup write while the keys are
+// sorted beside it leaves the file as it was and no backup behind.
+TEST_F(SymbolFileTest, ALongListIsOrderedBesideItsBackup) {
+    constexpr std::uint32_t kCount = 70000;
+    SymbolList records(kCount);
+    for (std::uint32_t k = 0; k < kCount; ++k)
+        records[k] = Testing::MakeRecord("N" + std::to_string((k * 7919u) % kCount), static_cast<std::uint8_t>(k));
+    SymbolList sorted = records;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SymbolRecord& a, const SymbolRecord& b) { return std::strcmp(a.bytes, b.bytes) < 0; });
+    const std::string unsorted = SymbolFileBytes(records, "tail");
+    MakeSymbolFile(tree_, "S", unsorted);
+    // The working list, then the keys.
+    Fault::Arm({.call = Fault::Call::Allocate, .nth = 2});
+    EXPECT_THROW(Sort("S"), std::bad_alloc);
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u);
+    EXPECT_TRUE(Content("S") == unsorted);
+    Fault::Arm({.call = Fault::Call::WriteFile, .nth = 1, .error = ERROR_DISK_FULL});
+    EXPECT_THROW(Sort("S"), std::string);
+    EXPECT_TRUE(Content("S") == unsorted);
+    EXPECT_FALSE(std::filesystem::exists(tree_.Native("S\\symbols.sel.sorting-backup")));
+    Fault::Arm(kCountOnly);
+    Sort("S");
+    EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 3u);
+    EXPECT_TRUE(Content("S") == SymbolFileBytes(sorted, "tail"));
+    EXPECT_FALSE(std::filesystem::exists(tree_.Native("S\\symbols.sel.sorting-backup")));
 }
 
 // A list in order already is read and left: no backup, no write, no flush, and the file is closed

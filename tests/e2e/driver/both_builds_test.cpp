@@ -197,22 +197,25 @@ std::filesystem::path TerminalWith(const std::filesystem::path& scratch, std::ve
     return terminal;
 }
 
-// Names on disk that are not UTF-8 reach the program with one '?' for each ill-formed sequence,
-// as Wine reads them; a sequence that the end of the name cuts short takes the rest of it.
+// Names on disk that are not UTF-8 hold U+FFFD for each ill-formed sequence, as Wine reads them,
+// and reach the program by their short names; a sequence that the end of the name cuts short
+// takes the rest of it. (Wine 8.0 names such a file, once opened, with the bytes after the cut
+// sequence kept, "l\xE2" "A" as l<U+FFFD>A where the search lists l<U+FFFD>, and then finds no
+// short name for the path it gave; so no name here ends in a cut sequence followed by a letter.)
 Start NamesNotInUtf8(const std::filesystem::path& scratch) {
     return {scratch, {"debug", "<folder>"},
             TerminalWith(scratch, {"a\xE2\x82X", "b\xE0\x80X", "c\xED\xA0\x80X", "e\xF4\x90\x80\x80X", "f\xC0\xAFX",
-                                   "l\xE2" "A", "v\xE2" "A\xE2", Named(u8"😀")})};
+                                   "v\xE2" "A\xE2", Named(u8"😀")})};
 }
 
-// Full-width dots are dots to the program: "．．" is the parent's entry, passed over by both; a
-// full-width slash is '?' in a listed name, a full-width letter its ASCII one (not found).
+// Full-width forms are no letters of code page 1251: "．．", "．", "a／b" and "Ｗｉｄｅ" are
+// reached through their short names by both.
 Start FullWidthNames(const std::filesystem::path& scratch) {
     return {scratch, {"debug", "<folder>"},
             TerminalWith(scratch, {Named(u8"．．"), Named(u8"．"), Named(u8"a／b"), Named(u8"Ｗｉｄｅ")})};
 }
 
-// The current folder as Wine names it: best fit for each name, a full-width slash a slash.
+// A current folder whose name code page 1251 cannot spell is reached through its short name.
 Start CurrentFolderWithAFullWidthSlash(const std::filesystem::path& scratch) {
     return {TerminalWith(scratch / Named(u8"a／b"), {}), {"debug"}, {}};
 }
@@ -328,8 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Trees, BothBuildsNamesTest,
                                          Tree{"CurrentFolderOf259Bytes", CurrentFolderOf259Bytes, false},
                                          Tree{"NamesNotInUtf8", NamesNotInUtf8, true},
                                          Tree{"FullWidthNames", FullWidthNames, true},
-                                         Tree{"CurrentFolderWithAFullWidthSlash", CurrentFolderWithAFullWidthSlash, false},
-                                         Tree{"CurrentFolderWithFullWidthDots", CurrentFolderWithFullWidthDots, false},
+                                         Tree{"CurrentFolderWithAFullWidthSlash", CurrentFolderWithAFullWidthSlash, true},
+                                         Tree{"CurrentFolderWithFullWidthDots", CurrentFolderWithFullWidthDots, true},
                                          Tree{"CurrentFolderThroughABackslash", CurrentFolderThroughABackslash, false},
                                          Tree{"CurrentFolderThroughAFinalDot", CurrentFolderThroughAFinalDot, false},
                                          Tree{"CurrentFolderEndingInASpace", CurrentFolderEndingInASpace, false},

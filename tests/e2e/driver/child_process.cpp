@@ -52,8 +52,18 @@ void ConnectStreams(const Launch& launch, int keyboard, int output) {
     if (launch.closedStream >= 0) close(launch.closedStream);
 }
 
+void SetEnvironment(const std::vector<std::string>& settings) {
+    for (const std::string& setting : settings) {
+        const std::size_t equals = setting.find('=');
+        const std::string name = setting.substr(0, equals);
+        if (equals + 1 == setting.size()) unsetenv(name.c_str());
+        else setenv(name.c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+}
+
 [[noreturn]] void BecomeProgram(const Launch& launch, int keyboard, int output) {
     ConnectStreams(launch, keyboard, output);
+    SetEnvironment(launch.environment);
     // The program starts with these as a shell leaves them, whatever the tests inherited.
     for (int signal : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) std::signal(signal, SIG_DFL);
     if (chdir(launch.folder.c_str()) != 0) _exit(126);

@@ -22,6 +22,7 @@ struct Launch {
     int terminal = -1;                // a pseudo terminal's far side: the program's controlling
                                       // terminal and all three standard streams, as at a shell
     int closedStream = -1;            // a standard descriptor left closed, as "2>&-" leaves it
+    std::vector<std::string> environment = {};  // NAME=value for the program; NAME= alone removes NAME
 };
 
 class ChildProcess {

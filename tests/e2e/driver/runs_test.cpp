@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ListInOrderTest, testing::Values(false, true),
 
 // Server folders whose file cannot be reached are passed over, the others sorted, and one box
 // before the closing notice names each with its reason, in listing order; trace mode says the
-// same at the folder, and a folder without a file is still only not found.
+// same at the folder, and a folder without a file is still only not found. A name that code page
+// 1251 cannot spell is reached through its short name.
 class UnreachedServersTest : public TerminalTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSorted) {
@@ -255,11 +256,12 @@ TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSort
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.boxes, (std::vector<Box>{UnreachedBox({{"a*b", kForbiddenName},
                                                           {longName, kPathTooLong},
-                                                          {"trail.", kNameEndingInDot},
-                                                          {"?\?-Demo", kUnreadableName}}),
+                                                          {"trail.", kNameEndingInDot}}),
                                            NoticeBox()}));
     FileSet expected = before;
     expected["Ok/symbols.sel"] = SortedSymbolFile(before.at("Ok/symbols.sel"));
+    const std::string chinese = reinterpret_cast<const char*>(u8"中文-Demo/symbols.sel");
+    expected[chinese] = SortedSymbolFile(before.at(chinese));
     EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
     if (!trace) {
         EXPECT_EQ(run.output, "");
@@ -272,8 +274,7 @@ TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSort
                         Trace::FolderHeader(history + "Empty") + Trace::NotFound(history + "Empty") +
                         Trace::FolderHeader(history + "Ok") + Trace::ThreeRecordFile() +
                         Trace::FolderHeader(history + "trail.") + Trace::NotReached(history + "trail.", kNameEndingInDot) +
-                        Trace::FolderHeader(history + "?\?-Demo") +
-                        Trace::NotReached(history + "?\?-Demo", kUnreadableName) + Trace::End()));
+                        Trace::FolderHeader(history + "__-D~1QK") + Trace::ThreeRecordFile() + Trace::End()));
 }
 
 // A folder word relative to the current folder gives short paths whose full form may still pass

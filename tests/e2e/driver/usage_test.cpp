@@ -1,14 +1,17 @@
 // How to use the program and its version, and the exit status that scripts read.
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "config.h"
 #include "expected_texts.h"
 #include "terminal_fixture.h"
+#include "terminal_tree.h"
 
 namespace EndToEnd {
 namespace {
 
 const std::string kVersion = "Quovalinder 1.1.0";
+const std::string kLinuxVersion = "quovalinder 1.1.0";
 
 using UsageTest = TerminalTest;
 
@@ -21,8 +24,9 @@ TEST_F(UsageTest, HelpAndVersionWordsShowTheirTextAndTouchNothing) {
         SCOPED_TRACE(word);
         const UserRun run = RunAsUser(Terminal(), {word});
 
+        const std::string version = TheConfig().windows ? kVersion : kLinuxVersion;
         const std::string text = std::string(word).find('V') != std::string::npos || std::string(word) == "--version"
-                                     ? kVersion
+                                     ? version
                                      : "";
         EXPECT_EQ(run.status, 0);
         if (TheConfig().windows) {
@@ -31,17 +35,18 @@ TEST_F(UsageTest, HelpAndVersionWordsShowTheirTextAndTouchNothing) {
             EXPECT_EQ(run.boxes[0].icon, "information");
             EXPECT_EQ(run.output, "");
             if (!text.empty()) EXPECT_EQ(run.boxes[0].text, text);
-            else EXPECT_TRUE(run.boxes[0].text.starts_with(kVersion + "\n")) << run.boxes[0].text;
+            else EXPECT_TRUE(run.boxes[0].text.starts_with(version + "\n")) << run.boxes[0].text;
         } else {
             EXPECT_TRUE(run.boxes.empty());
             if (!text.empty()) EXPECT_EQ(run.output, text + "\n");
-            else EXPECT_TRUE(run.output.starts_with(kVersion + "\n")) << run.output;
+            else EXPECT_TRUE(run.output.starts_with(version + "\n")) << run.output;
         }
         EXPECT_EQ(Differences(SymbolFilesBelow(History()), before), "");
     }
 }
 
 TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
+    if (!TheConfig().windows) GTEST_SKIP() << "the Linux program's help speaks Linux: LinuxHelpTest";
     const UserRun run = RunAsUser(Scratch(), {"--help"});
     const std::string text = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
     for (const char* part : {"Запуск: Quovalinder [режим] [каталог]", "\"debug\"", "%APPDATA%\\MetaQuotes\\Terminal",
@@ -69,7 +74,7 @@ void ExpectUsageOfAnUnknownWord(const UserRun& run) {
         EXPECT_EQ(run.status, 0);
     } else {
         EXPECT_TRUE(run.boxes.empty());
-        EXPECT_TRUE(run.output.starts_with(kVersion + "\nСортирует")) << run.output;
+        EXPECT_TRUE(run.output.starts_with(kLinuxVersion + "\n")) << run.output;
         EXPECT_EQ(run.status, 2);
     }
 }
@@ -107,6 +112,53 @@ TEST_F(UsageTest, AFirstWordThatOnlyAnOptionCanBeSortsNothing) {
             EXPECT_EQ(Differences(SymbolFilesBelow(History()), Sorted(before)), "");
             for (const auto& [name, bytes] : before) WriteBytes(History() / name, bytes);
         }
+    }
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool IsUtf8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t following = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                                                                                    : lead >= 0xF0 && lead <= 0xF4 ? 3 : 9;
+        if (following == 9 || i + following >= bytes.size()) return false;
+        for (std::size_t next = 1; next <= following; ++next)
+            if ((static_cast<unsigned char>(bytes[i + next]) & 0xC0) != 0x80) return false;
+        const auto second = following ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return false;
+        i += following + 1;
+    }
+    return true;
+}
+
+// The Linux program's help, piped as into a pager, in the language and the character set of the
+// user's locale, with the words of Linux.
+TEST_F(UsageTest, TheLinuxHelpSpeaksTheLanguageOfTheLocale) {
+    if (TheConfig().windows) GTEST_SKIP() << "the exe shows its help in a box";
+    const struct {
+        const char* lang;
+        const char* usage;
+    } cases[] = {
+        {"C.UTF-8", "Usage: quovalinder [mode] [folder]"},
+        {"en_US.UTF-8", "Usage: quovalinder [mode] [folder]"},
+        {"ru_RU.UTF-8", reinterpret_cast<const char*>(u8"Запуск: quovalinder [режим] [каталог]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const Launch launch{.words = {TheConfig().program.string(), "--help"},
+                            .folder = Scratch(),
+                            .output = Scratch() / "help.txt",
+                            .errors = Scratch() / "errors.txt",
+                            .environment = {std::string("LANG=") + c.lang, "LC_ALL=", "LC_CTYPE=", "LC_MESSAGES="}};
+        EXPECT_EQ(RunToEnd(launch), 0);
+        const std::string help = ReadBytes(launch.output);
+        EXPECT_TRUE(IsUtf8(help)) << help;
+        for (const char* part : {c.usage, "WINEPREFIX", "drive_c/users/", "quovalinder -V, --version"})
+            EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
+        for (const char* windowsWord : {"%APPDATA%", "Quovalinder ["}) EXPECT_EQ(help.find(windowsWord), std::string::npos);
+        EXPECT_EQ(ReadBytes(launch.errors), "");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "config.h"
@@ -90,9 +91,22 @@ Launch WindowsLaunch(const std::filesystem::path& folder, const std::vector<std:
     return launch;
 }
 
+// The Linux program writes its boxes into a file in the character set of the locale; the tests
+// compare them with the program's own bytes, which a code page 1251 locale keeps. The language of
+// the system's sentences stays the one the tests were given.
+std::vector<std::string> BoxesInCodePage1251() {
+    std::vector<std::string> environment = {"LC_CTYPE=ru_RU.CP1251", "LC_ALL="};
+    if (const char* all = std::getenv("LC_ALL"); all && *all) environment.push_back(std::string("LC_MESSAGES=") + all);
+    return environment;
+}
+
 Launch LinuxLaunch(const std::filesystem::path& program, const std::filesystem::path& folder,
                    const std::vector<std::string>& words, const std::filesystem::path& logs) {
-    Launch launch{.words = {program.string()}, .folder = folder, .output = logs / "output", .errors = logs / "errors"};
+    Launch launch{.words = {program.string()},
+                  .folder = folder,
+                  .output = logs / "output",
+                  .errors = logs / "errors",
+                  .environment = BoxesInCodePage1251()};
     launch.words.insert(launch.words.end(), words.begin(), words.end());
     return launch;
 }
@@ -176,6 +190,15 @@ std::string FolderWord(const std::filesystem::path& folder) {
 
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words, OutputTo output) {
     return StartedRun(folder, words, output).Finish();
+}
+
+UserRun RunAsUserUnderWineLocale(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                                 const std::string& wineLocale) {
+    ScratchFolder logs;
+    Launch launch = UserLaunch(folder, words, logs.Root(), OutputTo::File);
+    if (TheConfig().windows) launch.environment.push_back("QUOVALINDER_WINE_LOCALE=" + wineLocale);
+    const int status = RunToEnd(launch);
+    return Collected(launch, status, TheConfig().windows, logs.Root(), OutputWritten(launch));
 }
 
 UserRun RunAsUserPausing(const std::filesystem::path& folder, const std::vector<std::string>& words,

@@ -44,6 +44,11 @@ enum class OutputTo { File, ClosedPipe };
 UserRun RunAsUser(const std::filesystem::path& folder, const std::vector<std::string>& words,
                   OutputTo output = OutputTo::File);
 
+// Runs the program as RunAsUser does, the exe under Wine with another locale (en_US.UTF-8: the code
+// page 1252 of an English Windows); the Linux program, whose code page is always 1251, as it is.
+UserRun RunAsUserUnderWineLocale(const std::filesystem::path& folder, const std::vector<std::string>& words,
+                                 const std::string& wineLocale);
+
 // Runs the program as RunAsUser does, with its standard output in a pipe: once the output has
 // shown text, meanwhile runs while the program can write no more than the pipe holds (it waits
 // at its next write until the output is read on); then the output is read to the program's end.

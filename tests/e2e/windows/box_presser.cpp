@@ -4,8 +4,13 @@
 //
 //   box_presser.exe REPORT PROGRAM [WORDS...]
 //
-// Everything after REPORT is the program's command line exactly as it was typed here. The
+// Everything after REPORT is the program's command line exactly as it was typed here, in UTF-16,
+// so that a folder whose letters the system's code page lacks reaches the program whole. The
 // program inherits this process's standard handles and current folder.
+//
+// Texts are read from the box in UTF-16 and written in code page 1251, the program's own, with
+// '?' for any character that code page lacks: a box shown in the code page of another system
+// (Ñîðòèðîâêà for Сортировка) never reads as the program's text, whatever the locale.
 //
 // Report (binary; byte counts make it safe for any text):
 //   box
@@ -36,24 +41,35 @@ struct Box {
     std::string icon;
 };
 
-const char* SkipWord(const char* line) {
-    while (*line == ' ' || *line == '\t') ++line;
+const wchar_t* SkipWord(const wchar_t* line) {
+    while (*line == L' ' || *line == L'\t') ++line;
     bool quoted = false;
-    for (; *line != '\0'; ++line) {
-        if (*line == '"') quoted = !quoted;
-        else if (!quoted && (*line == ' ' || *line == '\t')) break;
+    for (; *line != L'\0'; ++line) {
+        if (*line == L'"') quoted = !quoted;
+        else if (!quoted && (*line == L' ' || *line == L'\t')) break;
     }
-    while (*line == ' ' || *line == '\t') ++line;
+    while (*line == L' ' || *line == L'\t') ++line;
     return line;
 }
 
+std::string InCodePage1251(const std::wstring& text) {
+    if (text.empty()) return {};
+    constexpr UINT kProgramCodePage = 1251;
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(kProgramCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, "?",
+                                         nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(kProgramCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length, bytes.data(), size, "?", nullptr);
+    return bytes;
+}
+
 std::string WindowText(HWND window) {
-    auto length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    auto copied = SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+    auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    auto copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
                                reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
-    return text;
+    return InCodePage1251(text);
 }
 
 std::string ClassName(HWND window) {
@@ -312,10 +328,10 @@ bool AnswerBoxesUntilExit(const PROCESS_INFORMATION& process, FILE* report) {
 
 // Wine now and then fails to bring up a new process while many start at once (error 1359,
 // ERROR_INTERNAL_ERROR, before the program has run), so such a start is tried again.
-bool Start(std::string commandLine, STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+bool Start(std::wstring commandLine, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
     constexpr int kTries = 3;
     for (int tried = 1;; ++tried) {
-        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &startup, &process))
             return true;
         if (GetLastError() != ERROR_INTERNAL_ERROR || tried == kTries) return false;
@@ -335,8 +351,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "box_presser: cannot write %s\n", argv[1]);
         return 2;
     }
-    std::string commandLine = SkipWord(SkipWord(GetCommandLineA()));
-    STARTUPINFOA startup{};
+    std::wstring commandLine = SkipWord(SkipWord(GetCommandLineW()));
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -344,7 +360,7 @@ int main(int argc, char** argv) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     if (!Start(commandLine, startup, process)) {
-        std::fprintf(stderr, "box_presser: cannot start %s (error %lu)\n", commandLine.c_str(),
+        std::fprintf(stderr, "box_presser: cannot start %ls (error %lu)\n", commandLine.c_str(),
                      GetLastError());
         return 2;
     }

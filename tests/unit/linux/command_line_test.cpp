@@ -36,7 +36,8 @@ TEST(LinuxCommandLine, AWordBeginningWithASlashIsALinuxPathAndAnyOtherIsKeptAsTy
         {"/tmp/x", "Z:\\tmp\\x"},
         // A backslash in a Linux name is part of the name, shown as a search shows it.
         {"/tmp/history/..\\..\\outside\\victim", "Z:\\tmp\\history\\..?..?outside?victim"},
-        {Utf8(u8"/tmp/Трейдер/a／b"), "Z:\\tmp\\Трейдер\\a?b"},
+        {Utf8(u8"/tmp/Трейдер/a／b"), "Z:\\tmp\\Трейдер\\A_B~~L0O"},
+        {Utf8(u8"/tmp/Ғалым/Jürgen"), "Z:\\tmp\\____~WVD\\J_RG~O11"},
         {"Z:/tmp/MetaTrader 4", "Z:/tmp/MetaTrader 4"},
         {Utf8(u8"Z:/tmp/Трейдер"), "Z:/tmp/Трейдер"},
         {"z:\\tmp\\x\\", "z:\\tmp\\x\\"},
@@ -57,8 +58,9 @@ TEST(LinuxCommandLine, TheCurrentFolderIsNamedAsWineNamesIt) {
         std::u8string folder;  // below the tree
         std::string shown;     // after the tree's own path; empty for the Windows folder
     } cases[] = {
-        {u8"a／b", "\\a/b"},
-        {u8"．．", "\\.."},
+        {u8"a／b", "\\A_B~~L0O"},
+        {u8"．．", "\\__~~~YY0"},
+        {u8"Ғалым/Jürgen", "\\____~WVD\\J_RG~O11"},
         {u8"Трейдер", "\\Трейдер"},
         {u8"inner /x", "\\inner \\x"},
         {u8"a\\b", ""},

@@ -19,6 +19,7 @@
 #include "platform/linux/terminal_text.h"
 #include "platform/linux/transcode.h"
 #include "platform/sys.h"
+#include "support/linux/message_locale.h"
 #include "support/linux/pseudo_terminal.h"
 #include "support/linux/redirection.h"
 #include "support/utf8.h"
@@ -86,9 +87,11 @@ TEST(LinuxConsole, RedirectedOutputKeepsTheCodePageBytes) {
     EXPECT_EQ(capture.Content(), std::string(cyrillicText) + "\n");
 }
 
+// In a file, in the character set of the user's locale: here code page 1251 itself.
 TEST(LinuxConsole, ABoxIsWrittenToStandardErrorWithItsIcon) {
     const CaptureFile capture;
     {
+        const Testing::MessageLocale locale("ru_RU.CP1251", nullptr, nullptr);
         const DescriptorSwap errors(STDERR_FILENO, capture.Descriptor());
         EXPECT_EQ(Sys::MessageBoxTimeoutA(nullptr, "\nfirst\nsecond", "Quovalinder.exe", 0x52010, 0, 0), IDOK);
         Sys::MessageBoxTimeoutA(nullptr, cyrillicText, "Quovalinder", 0x52040, 0, 0);

@@ -22,31 +22,29 @@ TEST(LinuxNames, EveryByteOfTheCodePageComesBackFromUtf8) {
     }
 }
 
-// What Wine shows of a name on disk: the letter a Latin letter with a mark is based on, the
-// ASCII character of a full-width form, the nearest character for an arrow or a few symbols,
-// '?' for anything else that code page 1251 lacks (one for
-// each half of a character beyond U+FFFF, one for each ill-formed UTF-8 sequence), and '?' for
-// what would separate names, so that the name cannot be taken apart; full-width dots are dots.
+// What the Windows program under Wine gets of a name on disk: the name in code page 1251 when the
+// code page spells it, else the short name Wine gives it (measured under Wine: a full-width form,
+// an arrow, a character beyond U+FFFF, each half of it one '_', an ill-formed UTF-8 sequence as
+// U+FFFD); a backslash is '?', so that the name cannot be taken apart.
 TEST(LinuxNames, ANameOnDiskReachesTheProgramAsWineShowsIt) {
     const struct {
         std::string disk;
         std::string shown;
     } cases[] = {
         {Utf8(u8"Открытие-Демо Ёё"), "Открытие-Демо Ёё"},
-        {Utf8(u8"中文-Demo"), "?\?-Demo"},
-        {Utf8(u8"Café Müller ŁÓDŹ ÿŸ"), "Cafe Muller LODZ yY"},
-        {Utf8(u8"Ｗｉｄｅ１"), "Wide1"},
-        {Utf8(u8"←‼"), "<!"},
-        {Utf8(u8"×÷"), "?\?"},
-        {Utf8(u8"😀e"), "?\?e"},
-        {"\xC0" "Abad\xE4\xB8", "?Abad?"},
+        {Utf8(u8"中文-Demo"), "__-D~1QK"},
+        {Utf8(u8"Café Müller ŁÓDŹ ÿŸ"), "CAF_~RBO"},
+        {Utf8(u8"Ｗｉｄｅ１"), "____~0Q1"},
+        {Utf8(u8"←‼"), "__~~~X32"},
+        {Utf8(u8"×÷"), "__~~~KQ3"},
+        {Utf8(u8"😀e"), "__E~~4JT"},
+        {"\xC0" "Abad\xE4\xB8", "_ABA~HED"},
         {Utf8(u8"№€…«»"), "\xB9\x88\x85\xAB\xBB"},
         {"a\\b", "a?b"},
         {"..\\..\\victim", "..?..?victim"},
-        {Utf8(u8"a／b＼c"), "a?b?c"},
-        {Utf8(u8"．．"), ".."},
-        {Utf8(u8"．"), "."},
-        {Utf8(u8"．．．"), "..."},
+        {Utf8(u8"a／b＼c"), "A_B_~FWF"},
+        {Utf8(u8"．．"), "__~~~YY0"},
+        {Utf8(u8"．"), "_~~~~DMB"},
         {"a\"b:c\x01", "a\"b:c\x01"},
     };
     for (const auto& c : cases) EXPECT_EQ(Linux::ProgramName(c.disk), c.shown) << c.disk;

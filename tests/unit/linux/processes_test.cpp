@@ -115,14 +115,16 @@ TEST(ProgramFile, OfEachKindOfProcess) {
 // ---- The calls on real processes -----------------------------------------------------------------
 
 // A process whose command line begins with the given words (sleep running under another name, as
-// a Windows program under Wine shows), with that environment; ended when it goes.
+// a Windows program under Wine shows), with that environment; ended when it goes. Started by a
+// link of another name to sleep, the process has that short name, as Wine names a process after
+// its exe.
 class Sleeper {
 public:
-    Sleeper(std::vector<std::string> words, std::vector<std::string> environment) {
+    Sleeper(std::vector<std::string> words, std::vector<std::string> environment, const std::string& program = "sleep") {
         words.push_back("30");
         std::vector<char*> argv = Pointers(words);
         std::vector<char*> envp = Pointers(environment);
-        EXPECT_EQ(::posix_spawnp(&pid_, "sleep", nullptr, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(::posix_spawnp(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
         // The command line is the new program's once it has started.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (CommandLine().rfind(words[0], 0) != 0 && std::chrono::steady_clock::now() < deadline)
@@ -155,6 +157,19 @@ private:
     pid_t pid_ = -1;
 };
 
+// A link named as a program, to sleep, in a folder of its own.
+class ProgramLink {
+public:
+    explicit ProgramLink(const std::string& name) : path_(folder_.Native(name).string()) {
+        fs::create_symlink("/bin/sleep", path_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    Testing::TempTree folder_;
+    std::string path_;
+};
+
 // The snapshot entry of a process, found by its number.
 std::optional<PROCESSENTRY32> Listed(DWORD processId) {
     const HANDLE snapshot = Sys::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -180,7 +195,8 @@ std::optional<std::string> ImagePath(HANDLE process) {
 TEST(Processes, ATerminalUnderWineIsListedWithItsProgramPath) {
     const ProcessTree tree;
     const std::uint32_t openBefore = Sys::OpenFiles();
-    const Sleeper terminal({kTerminal}, {"WINEPREFIX=" + tree.Text("prefix")});
+    const ProgramLink link("terminal.exe");
+    const Sleeper terminal({kTerminal}, {"WINEPREFIX=" + tree.Text("prefix")}, link.Path());
 
     const std::optional<PROCESSENTRY32> entry = Listed(terminal.Id());
     ASSERT_TRUE(entry);
@@ -197,6 +213,30 @@ TEST(Processes, AnotherProgramIsListedByTheNameTheSystemKeeps) {
     const std::optional<PROCESSENTRY32> entry = Listed(other.Id());
     ASSERT_TRUE(entry);
     EXPECT_STREQ(entry->szExeFile, "sleep");
+}
+
+struct NameCase {
+    const char* name;
+    const char* program;  // the process's short name is this one's, cut to 15 bytes
+    std::string firstWord;
+    const char* listed;
+};
+
+// The command line is read only where the short name could hide a Windows program's name.
+TEST(Processes, AWindowsProgramIsListedByItsWholeName) {
+    const std::vector<NameCase> cases = {
+        {"named after its exe", "terminal.exe", kTerminal, "terminal.exe"},
+        {"a short name cut", "metaeditor-build.exe", "C:\\MT4\\metaeditor-build.exe", "metaeditor-build.exe"},
+        {"another short name", "sleep", kTerminal, "sleep"},
+    };
+    for (const NameCase& tried : cases) {
+        SCOPED_TRACE(tried.name);
+        const ProgramLink link(tried.program);
+        const Sleeper process({tried.firstWord}, {}, link.Path());
+        const std::optional<PROCESSENTRY32> entry = Listed(process.Id());
+        ASSERT_TRUE(entry);
+        EXPECT_STREQ(entry->szExeFile, tried.listed);
+    }
 }
 
 TEST(Processes, AProcessThatEndedIsPassedOver) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "app/symbol_file.h"
 #include "platform/sys.h"
@@ -32,11 +36,29 @@ BOOL WINAPI WriteHalfThenSignal(HANDLE file, LPCVOID buffer, DWORD count, LPDWOR
     return done;
 }
 
+// A list long enough for its keys to be sorted on another thread while the backup is written,
+// the backup's write being the first write of the run.
+SymbolList LongList() {
+    constexpr std::uint32_t kCount = 20000;
+    SymbolList records(kCount);
+    for (std::uint32_t k = 0; k < kCount; ++k)
+        records[k] = Testing::MakeRecord("N" + std::to_string((k * 7919u) % kCount), static_cast<std::uint8_t>(k));
+    return records;
+}
+
+SymbolList Sorted(SymbolList records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const SymbolRecord& a, const SymbolRecord& b) { return std::strcmp(a.bytes, b.bytes) < 0; });
+    return records;
+}
+
 TEST(LinuxSignals, ASignalThatEndsTheProgramDuringTheWriteWaitsUntilTheFileIsWhole) {
-    const SymbolList records = Testing::MakeRecords({"XAUUSD", "GBPUSD", "EURUSD", "AUDCAD", "USDJPY", "#AAPL"});
-    const SymbolList sorted = {records[5], records[3], records[2], records[1], records[4], records[0]};
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(::strsignal(signal));
+    const SymbolList shortList = Testing::MakeRecords({"XAUUSD", "GBPUSD", "EURUSD", "AUDCAD", "USDJPY", "#AAPL"});
+    for (const auto& [records, signal] : {std::pair{shortList, SIGINT}, std::pair{shortList, SIGTERM},
+                                          std::pair{shortList, SIGHUP}, std::pair{shortList, SIGQUIT},
+                                          std::pair{LongList(), SIGINT}, std::pair{LongList(), SIGTERM}}) {
+        SCOPED_TRACE(std::string(::strsignal(signal)) + ", " + std::to_string(records.size()) + " records");
+        const SymbolList sorted = Sorted(records);
         const Testing::TempTree tree;
         Testing::MakeSymbolFile(tree, "S", Testing::SymbolFileBytes(records, "tail"));
         const pid_t child = ::fork();
@@ -55,7 +77,7 @@ TEST(LinuxSignals, ASignalThatEndsTheProgramDuringTheWriteWaitsUntilTheFileIsWho
         int status = -1;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the signal acted after the write";
-        EXPECT_EQ(tree.ReadFile("S\\symbols.sel"), Testing::SymbolFileBytes(sorted, "tail"));
+        EXPECT_TRUE(tree.ReadFile("S\\symbols.sel") == Testing::SymbolFileBytes(sorted, "tail"));
     }
 }
 
