@@ -4,7 +4,8 @@
 // and the next run is made on it. A write reaches the disk only with a flush of its file, or not at
 // all, in part (torn at its 4 KiB pages) or whole; a file's new name, a removal and a rename reach
 // it only with a flush of their folder. Whatever the state, the next runs must leave the list
-// either as it was or sorted, every record kept, and show no false box. A flush of a file is taken
+// either as it was or sorted, every record kept, and show no false box. The run may start from a
+// list cut in an earlier write, which it puts back from the backup first. A flush of a file is taken
 // to make its data durable and nothing else, as under Wine (an fsync of the file alone): a new
 // name is durable only once its folder is flushed.
 #include <gtest/gtest.h>
@@ -14,10 +15,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/journal.h"
+#include "app/records_digest.h"
 #include "app/symbol_file.h"
 #include "platform/sys.h"
 #include "support/failure_texts.h"
@@ -329,15 +333,38 @@ std::string FaultOfTheNextRuns(const Testing::TempTree& tree, const std::string&
     return tree.ReadFile("S\\symbols.sel") == sorted ? "" : "and the list lost records";
 }
 
-TEST(PowerCut, AtAnyCallOfTheWriteLeavesTheListAsItWasOrSortedOnceTheNextRunsHaveBeen) {
+// What the run starts from: a list as the terminal wrote it, or one a killed run left cut in its
+// write, with that run's finished backup beside it, which the run puts back before it sorts.
+struct Start {
+    const char* name;
+    bool cutWithItsBackup;
+};
+
+void PrintTo(const Start& start, std::ostream* out) { *out << start.name; }
+
+class PowerCut : public testing::TestWithParam<Start> {};
+
+std::string FinishedBackupOf(const std::string& original) {
+    const SymbolList records = Testing::RecordsOf(original);
+    return Testing::RecordBytes(records) +
+           TrailerBytes({static_cast<std::uint32_t>(records.size()), original.size(), RecordsDigest(records),
+                         RecordsDigest(Testing::RecordsOf(Testing::SortedFileBytes(original)))});
+}
+
+TEST_P(PowerCut, AtAnyCallOfTheWriteLeavesTheListAsItWasOrSortedOnceTheNextRunsHaveBeen) {
     const std::string original = Testing::SymbolFileBytes(ManyRecords(), "tail");
     const std::string sorted = Testing::SortedFileBytes(original);
     const Testing::TempTree tree;
-    Testing::MakeSymbolFile(tree, "S", original);
+    if (GetParam().cutWithItsBackup) {
+        constexpr std::size_t kWritten = 4 + 5000;  // into the list's second page
+        Testing::MakeSymbolFile(tree, "S", sorted.substr(0, kWritten) + original.substr(kWritten));
+        tree.MakeFile("S\\symbols.sel.sorting-backup", FinishedBackupOf(original));
+    } else {
+        Testing::MakeSymbolFile(tree, "S", original);
+    }
     const std::map<std::string, std::string> start = FolderNow(tree);
     const std::vector<Step> recorded = RecordedSort(tree);
     ASSERT_FALSE(recorded.empty());
-    const std::string path = tree.Path("S\\symbols.sel");
 
     std::size_t states = 0;
     std::vector<std::string> lost;  // what went wrong in which state
@@ -357,5 +384,9 @@ TEST(PowerCut, AtAnyCallOfTheWriteLeavesTheListAsItWasOrSortedOnceTheNextRunsHav
     EXPECT_EQ(lost.size(), 0u) << "of " << states << " states the power cut may leave; the first: "
                                << (lost.empty() ? "" : lost.front());
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, PowerCut,
+                         testing::Values(Start{"AList", false}, Start{"AListCutInItsWriteWithItsBackup", true}),
+                         [](const testing::TestParamInfo<Start>& start) { return std::string(start.param.name); });
 
 }  // namespace
