@@ -43,14 +43,6 @@ WideText ExactFinalPathOf(const Utils::FileHdd& file) {
     return FinalPath<WCHAR>(file, Sys::GetFinalPathNameByHandleW, "ExactFinalPathOf");
 }
 
-// A final path as paths are written elsewhere: without the long-path prefix, and a network path
-// with the two backslashes it begins with.
-std::string ShownFinalPath(const std::string& finalPath) {
-    if (finalPath.starts_with(kNetworkPathPrefix)) return "\\\\" + finalPath.substr(kNetworkPathPrefix.size());
-    if (finalPath.starts_with(kLongPathPrefix)) return finalPath.substr(kLongPathPrefix.size());
-    return finalPath;
-}
-
 WCHAR AsciiLower(WCHAR letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<WCHAR>(letter - 'A' + 'a') : letter; }
 
 // Windows finds symbols.sel in any letter case; any other character, however alike it looks (a
@@ -151,6 +143,10 @@ std::string LinkText(const Utils::FileHdd& file, const std::string& finalPath) {
            ShownFinalPath(finalPath) + "\nФайл не отсортирован.";
 }
 
+[[noreturn]] void ThrowChangedFile(const std::string& path) {
+    throw "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + path + "\nФайл не отсортирован.";
+}
+
 // The records as the file holds them now, read again from behind the header one digest block
 // per read.
 std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBytes) {
@@ -160,10 +156,17 @@ std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBy
 
 }  // namespace
 
+// Without the long-path prefix, and a network path with the two backslashes it begins with.
+std::string ShownFinalPath(const std::string& finalPath) {
+    if (finalPath.starts_with(kNetworkPathPrefix)) return "\\\\" + finalPath.substr(kNetworkPathPrefix.size());
+    if (finalPath.starts_with(kLongPathPrefix)) return finalPath.substr(kLongPathPrefix.size());
+    return finalPath;
+}
+
 FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
     const std::string finalPath = FinalPathOf(file);
     if (!EndsInSymbolFileName(ExactFinalPathOf(file))) throw LinkText(file, finalPath);
-    const FileIdentity opened = IdentityOf(file);
+    FileIdentity opened = IdentityOf(file);
     // A mount point leads to another file just as a link does, though its final path is its own
     // name; a file opened through a link shows its target's attributes, not the link's. Wine 8.0:
     // a Unix bind mount is not seen, the exe is shown the mounted file as a plain one.
@@ -177,6 +180,7 @@ FileIdentity IdentifyOpenedFile(const Utils::FileHdd& file) {
             "\nФайл не отсортирован.";
     if (opened.size > kLargestSize)
         throw "\nФайл \"symbols.sel\" слишком велик (4 ГБ или больше):\n" + file.Path + "\nФайл не отсортирован.";
+    opened.finalPath = shownFinalPath;
     return opened;
 }
 
@@ -196,8 +200,11 @@ void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read) {
     FileIdentity now = IdentityOf(file);
     now.recordBytes = read.recordBytes;
     now.recordsDigest = read.recordsDigest;
-    if (now == read && LeadsTo(file.Path, read) && DigestOfRecordsInFile(file, read.recordBytes) == read.recordsDigest)
-        return;
-    throw "\nФайл \"symbols.sel\" изменён другой программой во время сортировки:\n" + file.Path +
-        "\nФайл не отсортирован.";
+    now.finalPath = read.finalPath;
+    if (now == read && LeadsTo(file.Path, read)) RefuseOtherRecords(file, read.recordBytes, read.recordsDigest);
+    else ThrowChangedFile(file.Path);
+}
+
+void RefuseOtherRecords(Utils::FileHdd& file, std::uint64_t recordBytes, std::uint64_t digest) {
+    if (DigestOfRecordsInFile(file, recordBytes) != digest) ThrowChangedFile(file.Path);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "symbol_record.h"
 #include "utils/file_hdd.h"
@@ -18,8 +19,14 @@ struct FileIdentity {
     std::uint64_t changeTime = 0;     // of the data or the file's status; touch cannot set it back
     std::uint64_t recordBytes = 0;    // the records read, from behind the header, and their digest
     std::uint64_t recordsDigest = 0;
+    // Where the file really is, as paths are written (no \\?\): the path it was opened by, or for
+    // a link to another terminal's symbols.sel, that file's own path.
+    std::string finalPath;
     bool operator==(const FileIdentity&) const = default;
 };
+
+// A final path as the system gives it (\\?\C:\..., \\?\UNC\...) as paths are written elsewhere.
+std::string ShownFinalPath(const std::string& finalPath);
 
 // Right after the open: refuses a symbols.sel that is a link to a file of another name or a
 // mount point, a file that has other names too (hard links), and a file of 4 GiB or more, whose
@@ -37,3 +44,8 @@ FileIdentity WithRecordsRead(const FileIdentity& opened, const SymbolList& recor
 // identified, or its path leads to another file now, or it has no name any more; the records are
 // read again for it. Throws the refusal or the failed call's text.
 void RefuseChangedFile(Utils::FileHdd& file, const FileIdentity& read);
+
+// Right after the write, when the journal went without this run: refuses the file, with the same
+// box, unless its records read again are those of digest. Throws the refusal or the failed call's
+// text.
+void RefuseOtherRecords(Utils::FileHdd& file, std::uint64_t recordBytes, std::uint64_t digest);

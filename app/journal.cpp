@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ordering.h"
+#include "program_paths.h"
 #include "records_digest.h"
 
 namespace {
@@ -14,6 +15,11 @@ constexpr std::string_view kBackupSuffix = ".sorting-backup";
 constexpr std::string_view kIncompleteSuffix = ".partial-backup";
 constexpr std::string_view kOutdatedSuffix = ".old-backup";
 static_assert(kIncompleteSuffix.size() <= kBackupSuffix.size() && kOutdatedSuffix.size() <= kBackupSuffix.size());
+// In the same folder, each no longer than the file's own name.
+constexpr std::string_view kShortBackupName = "symbols.sbk";
+constexpr std::string_view kShortIncompleteName = "symbols.pbk";
+constexpr std::string_view kShortOutdatedName = "symbols.obk";
+static_assert(kShortBackupName.size() == std::string_view("symbols.sel").size());
 constexpr std::string_view kMagic = "QVSORTBK";
 constexpr std::uint32_t kVersion = 1;
 // magic 8, version 4, record count 4, file size 8, records' digest 8, sorted digest 8, and the
@@ -53,6 +59,16 @@ std::string SortingBackupPath(const std::string& filePath) { return filePath + s
 std::string IncompleteBackupPath(const std::string& filePath) { return filePath + std::string(kIncompleteSuffix); }
 
 std::string OutdatedBackupPath(const std::string& filePath) { return filePath + std::string(kOutdatedSuffix); }
+
+BackupNames SuffixedBackupNames(const std::string& filePath) {
+    return {SortingBackupPath(filePath), IncompleteBackupPath(filePath), OutdatedBackupPath(filePath)};
+}
+
+BackupNames ShortBackupNames(const std::string& filePath) {
+    const std::string folder = ParentFolder(filePath) + "\\";
+    return {folder + std::string(kShortBackupName), folder + std::string(kShortIncompleteName),
+            folder + std::string(kShortOutdatedName)};
+}
 
 std::string TrailerBytes(const BackupTrailer& trailer) {
     std::string bytes(kMagic);

@@ -24,6 +24,19 @@ std::string SortingBackupPath(const std::string& filePath);
 std::string IncompleteBackupPath(const std::string& filePath);
 std::string OutdatedBackupPath(const std::string& filePath);
 
+// The names a backup and its kept copies take beside a symbols.sel: the file's name with a suffix,
+// or, where the backup's would pass the longest path, names no longer than symbols.sel in the same
+// folder, which always fit (symbols.sbk, symbols.pbk, symbols.obk). A run looks for a backup under
+// both, since another form of the path (a drive letter, a program of the other build) may have had
+// room where this one has none.
+struct BackupNames {
+    std::string backup;
+    std::string incomplete;
+    std::string outdated;
+};
+BackupNames SuffixedBackupNames(const std::string& filePath);
+BackupNames ShortBackupNames(const std::string& filePath);
+
 // The backup's trailer reaches this far behind its records.
 constexpr std::size_t kSortingBackupTrailerSize = 48;
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "backup_names.h"
 #include "call_failure_text.h"
 #include "journal.h"
 #include "ordering.h"
 #include "platform/threads.h"
+#include "program_paths.h"
 #include "records_digest.h"
+#include "system_handle.h"
 #include "utils/paths.h"
 
 namespace {
@@ -28,16 +31,50 @@ void PositionBehindHeader(Utils::FileHdd& file) {
 
 // Others may read the file while the run holds it, but nobody may write it: a second run, or any
 // program writing between this run's reads and its write, would have records lost or doubled.
-// An opener that asks to write is refused with a sharing violation instead.
+// An opener that asks to write is refused with a sharing violation instead. Where a file system
+// keeps no locks, the Linux program guards the file by a lock file beside it: an open refused while
+// one stands there was refused by the run that made it, and the box names that lock file, which
+// only a run killed on another machine or in another container leaves behind for good.
 void OpenSharingOnlyReads(Utils::FileHdd& file, const std::string& path) {
     file.Init(path, nullptr, true);
     file.ShareMode = FILE_SHARE_READ;
-    file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    try {
+        file.Handle = file.PrimeCreate(file.Path, OPEN_EXISTING);
+    } catch (const std::string&) {
+        const std::string lockFile = Sys::LockFileOf(file.Path);
+        if (lockFile.empty()) throw;
+        throw "\nФайл \"symbols.sel\" занят другим запуском приложения:\n" + file.Path +
+            "\nЕго файл блокировки:\n" + lockFile + "\nФайл не отсортирован.";
+    }
 }
 
 void FlushToDisk(const Utils::FileHdd& file) {
     CheckedCall("FlushToDisk", "Не записаны на диск данные файла:", file.Path,
                 [&] { return Sys::FlushFileBuffers(file.Handle); });
+}
+
+// A file system that keeps no flush of a folder (a network share, FAT) refuses it so.
+bool KeepsNoFolderFlush(DWORD error) {
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER;
+}
+
+// A new file's name is written to the disk with its folder, not with the file: the flush of a file
+// may leave it only in memory (Wine 8.0: the flush is an fsync of the file alone), and a power cut
+// would then lose the journal while the file is half written. The folder is opened as a folder
+// that may be written and flushed; where the file system refuses that flush, the name is as safe as
+// it keeps it.
+void FlushFolder(const std::string& folder) {
+    const SystemHandle opened(CheckedCall(
+        "FlushFolder", "Не открыт каталог:", folder,
+        [&] {
+            return Sys::CreateFileA(folder.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        },
+        [](HANDLE handle) { return handle == INVALID_HANDLE_VALUE || handle == nullptr; }));
+    const auto flushed =
+        CallReadingLastError([&] { return Sys::FlushFileBuffers(opened.Get()); }, [](BOOL done) { return !done; });
+    if (flushed.failed && !KeepsNoFolderFlush(flushed.error))
+        throw CallFailureText("FlushFolder", "Не записан на диск каталог:", folder, flushed.error);
 }
 
 // A write that fails part of the way has put some records over others, and a record written over
@@ -56,15 +93,22 @@ void WriteAgainAfterAFailedWrite(const std::string& path, const SymbolList& sort
 
 // ---- The journal --------------------------------------------------------------------------------
 
-void DeleteJournal(const std::string& journalPath) {
-    CheckedCall("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath,
-                [&] { return Sys::DeleteFileA(journalPath.c_str()); });
+// Whether the journal was there to be removed. The exe under Wine and the Linux program do not see
+// each other's share modes, so a run of the one may find the other's journal, put the file back,
+// sort it and remove the journal first: a journal gone is no failure of the removal.
+bool RemovedJournal(const std::string& journalPath) {
+    const auto removed =
+        CallReadingLastError([&] { return Sys::DeleteFileA(journalPath.c_str()); }, [](BOOL done) { return !done; });
+    if (removed.failed && removed.error != ERROR_FILE_NOT_FOUND)
+        throw CallFailureText("RemoveSortingBackup", "Не удалена резервная копия файла:", journalPath, removed.error);
+    return !removed.failed;
 }
 
 // A journal that is never to be applied is kept for the user under a name that says why; one kept
 // earlier for the same reason gives way to it.
 [[noreturn]] void KeepJournal(const std::string& journalPath, const std::string& keptPath, const std::string& why,
                               const std::string& filePath) {
+    OwnFileAt(keptPath);
     CheckedCall("KeepSortingBackup", "Не переименована резервная копия файла:", journalPath,
                 [&] { return Sys::MoveFileExA(journalPath.c_str(), keptPath.c_str(), MOVEFILE_REPLACE_EXISTING); });
     throw "\n" + why + "\n" + filePath + "\nКопия сохранена под именем:\n" + keptPath + "\nФайл не отсортирован.";
@@ -90,11 +134,12 @@ SymbolList RecordsNow(Utils::FileHdd& file, std::size_t count) {
 
 // What the verdict needs, read in this order and no further than it needs: whether a journal is
 // there, then the journal, then the file's records.
-BackupFindings FindJournal(Utils::FileHdd& file, std::uint64_t fileSize) {
+BackupFindings FindJournal(Utils::FileHdd& file, std::uint64_t fileSize, const std::string& journalPath) {
     BackupFindings found;
     found.fileSize = fileSize;
-    const std::string journalPath = SortingBackupPath(file.Path);
-    found.backupThere = Utils::GetPathKind(journalPath) == Utils::PathKind::File;
+    // What the search shows at the name may be a link, a FIFO or a folder: only a regular file of one
+    // name is read as a journal.
+    found.backupThere = Utils::GetPathKind(journalPath) != Utils::PathKind::Absent && OwnFileAt(journalPath);
     if (!found.backupThere) return found;
     found.backup = FinishedBackupOf(WholeFile(journalPath));
     if (VerdictNeedsRecords(found)) found.recordsNow = RecordsNow(file, found.backup->content.records.size());
@@ -107,39 +152,49 @@ SortingCommit::SortingCommit(Utils::FileHdd& file, const std::string& path) : fi
     OpenSharingOnlyReads(file_, path);
     size_ = file_.Size32();
     identity_ = IdentifyOpenedFile(file_);
-    RollBackHotJournal();
+    RollBackHotJournals();
 }
 
 SortingCommit::~SortingCommit() {
     if (state_ == State::JournalBegun || state_ == State::JournalFinished) DiscardJournal();
 }
 
+// One backup per file, beside the file itself, whatever name the run reached it by: beside a link's
+// target, so that a run on any name of the file finds it. Under either of its names (journal.h).
+void SortingCommit::RollBackHotJournals() {
+    if (Utils::IsValidPath(SortingBackupPath(identity_.finalPath)))
+        RollBackHotJournal(SuffixedBackupNames(identity_.finalPath));
+    RollBackHotJournal(ShortBackupNames(identity_.finalPath));
+}
+
 // The one answer to each verdict (journal.h).
-void SortingCommit::RollBackHotJournal() {
-    const std::string journalPath = SortingBackupPath(file_.Path);
-    const BackupFindings found = FindJournal(file_, identity_.size);
+void SortingCommit::RollBackHotJournal(const BackupNames& names) {
+    const std::string& journalPath = names.backup;
+    const BackupFindings found = FindJournal(file_, identity_.size, journalPath);
     const BackupVerdict verdict = JudgeSortingBackup(found);
     switch (verdict) {
     case BackupVerdict::None:
         return;
     case BackupVerdict::Unfinished:
-        KeepJournal(journalPath, IncompleteBackupPath(file_.Path),
+        KeepJournal(journalPath, names.incomplete,
                     "Резервная копия файла \"symbols.sel\", оставшаяся от прерванной сортировки, не закончена и не "
                     "применена:",
                     file_.Path);
     case BackupVerdict::Outdated:
-        KeepJournal(journalPath, OutdatedBackupPath(file_.Path),
+        KeepJournal(journalPath, names.outdated,
                     "Файл \"symbols.sel\" изменён другой программой после прерванной сортировки, его резервная копия "
                     "не применена:",
                     file_.Path);
     case BackupVerdict::Torn:
+        // The system cuts a write off at its limit on file size too (and on Linux ends the program).
+        RefuseBeyondFileSizeLimit(found.backup->content.records);
         PositionBehindHeader(file_);
         file_.Write(found.backup->content.records.data(), RecordBytes(found.backup->content.records.size()));
         [[fallthrough]];
     case BackupVerdict::Whole:
         // What the interrupted run wrote may still be only in memory: the journal goes once it is not.
         FlushToDisk(file_);
-        DeleteJournal(journalPath);
+        RemovedJournal(journalPath);
     }
     // The file put back is not the file identified: its times have changed.
     if (verdict == BackupVerdict::Torn) identity_ = IdentifyOpenedFile(file_);
@@ -150,17 +205,20 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     const SymbolList& read = ReadRecords(records);
     if (IsInNameOrder(read)) return LeaveInOrder(records, read);
     RefuseBeyondFileSizeLimit(read);
-    // 2. The records as read go to a new journal, while the order is worked out beside it.
-    JournalBesideOrder(read, records.BeginOrder());
-    // 3. The records are put in order, and the journal is finished and goes to the disk.
-    const SymbolList& sorted = records.Order();
-    FinishJournal(sorted);
+    // Trace mode's ordering comes first, while Ctrl+C still ends the run with the file untouched.
+    const SymbolList* sorted = records.OrdersAside() ? &records.Order() : nullptr;
+    // 2. The records as read go to a new journal, while plain mode's order is worked out beside it.
+    JournalBesideOrder(records.AsRead(), records.BeginOrder());
+    // 3. The records are put in order (plain mode's in the list read, once the journal has it), and
+    // the journal is finished and goes to the disk.
+    if (!sorted) sorted = &records.Order();
+    FinishJournal(*sorted);
     // 4. The checks before the write.
     CheckBeforeTheWrite();
     // 5. The one in-place write, and the file's flush.
-    const std::uint32_t written = WriteInPlace(sorted);
+    const std::uint32_t written = WriteInPlace(*sorted);
     // 6. The journal's removal.
-    RemoveJournal();
+    RemoveJournal(*sorted);
     return written;
 }
 
@@ -197,13 +255,12 @@ void SortingCommit::RefuseBeyondFileSizeLimit(const SymbolList& read) const {
 
 // Made only where no file of its name is, and shared with nobody while the commit has it.
 void SortingCommit::BeginJournal(const SymbolList& read) {
-    // A file cannot have one whose path is too long for the journal's name (within 15 bytes of the
-    // longest path).
-    if (!Utils::IsValidPath(SortingBackupPath(file_.Path))) {
-        state_ = State::Unjournaled;
-        return;
-    }
-    journal_.Init(SortingBackupPath(file_.Path), nullptr, true);
+    // The final path is never longer than the longest path (a longer one does not lead back to the
+    // file, which is refused as a link to another), so the short name always fits.
+    const std::string& beside = identity_.finalPath;
+    journal_.Init(Utils::IsValidPath(SortingBackupPath(beside)) ? SortingBackupPath(beside)
+                                                                : ShortBackupNames(beside).backup,
+                  nullptr, true);
     journal_.ShareMode = 0;
     // Its bytes are for the disk alone: written through, they need no room in the system's cache.
     journal_.FlagsAndAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
@@ -233,6 +290,7 @@ void SortingCommit::FinishJournal(const SymbolList& sorted) {
     FlushToDisk(journal_);
     journal_.Close(journal_.Handle);
     state_ = State::JournalFinished;
+    FlushFolder(ParentFolder(journal_.Path));
 }
 
 void SortingCommit::CheckBeforeTheWrite() { RefuseChangedFile(file_, identity_); }
@@ -255,8 +313,11 @@ std::uint32_t SortingCommit::WriteInPlace(const SymbolList& sorted) {
     return written;
 }
 
-void SortingCommit::RemoveJournal() {
-    if (state_ == State::JournalHot) DeleteJournal(journal_.Path);
+// A journal that another run removed first is no failure once the file is seen to hold the records
+// in order.
+void SortingCommit::RemoveJournal(const SymbolList& sorted) {
+    if (state_ == State::JournalHot && !RemovedJournal(journal_.Path))
+        RefuseOtherRecords(file_, RecordBytes(sorted.size()), RecordsDigest(sorted));
     state_ = State::Committed;
     held_.reset();
 }

@@ -4,8 +4,10 @@
 // file in place and removes the journal, in the six steps docs/reliability.md numbers:
 //
 //   1. the records are read, and the file size limit is compared with what the commit will write;
-//   2. the records as read go to a new journal, while the order is worked out beside it;
-//   3. the records are put in order, and the journal gets its trailer and goes to the disk;
+//   2. the records as read go to a new journal, while the order is worked out beside it (trace
+//      mode's selection, whose table may take hours, comes before it, while no signal is held);
+//   3. the records are put in order, and the journal gets its trailer and goes to the disk, its
+//      name with it (the folder's flush);
 //   4. the checks before the write (file_identity.h);
 //   5. the one in-place write of the records in order, and the file's flush;
 //   6. the journal's removal.
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "file_identity.h"
+#include "journal.h"
 #include "platform/sys.h"
 #include "symbol_record.h"
 #include "utils/file_hdd.h"
@@ -31,7 +34,7 @@
 class RecordsInMemory {
 public:
     // Step 1: reads count records from the file's position, right behind its header, and returns
-    // them as read. They are needed as read only until Order.
+    // them as read.
     virtual const SymbolList& Read(Utils::FileHdd& file, std::uint32_t count) = 0;
     // Before step 2: takes what the order needs that can fail for want of memory, and returns the
     // part of the ordering that only reads the records and calls the system for nothing; it runs
@@ -39,6 +42,11 @@ public:
     virtual std::function<void()> BeginOrder() = 0;
     // Step 3: puts the records read in order and returns the list that holds them so.
     virtual const SymbolList& Order() = 0;
+    // Whether Order keeps a copy of the records as read, and so may come before the journal: trace
+    // mode's selection, whose table may take hours, is over then before any signal is held back.
+    virtual bool OrdersAside() const = 0;
+    // The records as read: what Read returned, or once an Order that orders aside is done, its copy.
+    virtual const SymbolList& AsRead() const = 0;
     // Instead of step 3 for records in order already: what the mode shows of their ordering.
     virtual void ShowOrder() = 0;
 
@@ -71,7 +79,6 @@ private:
     // Where the commit stands; the journal's fate on a failure follows from it.
     enum class State : std::uint8_t {
         Opened,           // nothing of the commit is on the disk
-        Unjournaled,      // steps 2, 3 and 6 pass it: no room for the journal's name
         JournalBegun,     // step 2 done: a failure removes the journal
         JournalFinished,  // step 3 done: a failure still removes it, the file being untouched
         JournalHot,       // step 5 begun: the journal is the way back; it stays whatever happens
@@ -79,7 +86,8 @@ private:
         LeftInOrder,      // the records were in order: nothing written, the file closed after step 1
     };
 
-    void RollBackHotJournal();
+    void RollBackHotJournals();
+    void RollBackHotJournal(const BackupNames& names);
     const SymbolList& ReadRecords(RecordsInMemory& records);
     std::uint32_t LeaveInOrder(RecordsInMemory& records, const SymbolList& read);
     void RefuseBeyondFileSizeLimit(const SymbolList& read) const;
@@ -88,7 +96,7 @@ private:
     void FinishJournal(const SymbolList& sorted);
     void CheckBeforeTheWrite();
     std::uint32_t WriteInPlace(const SymbolList& sorted);
-    void RemoveJournal();
+    void RemoveJournal(const SymbolList& sorted);
     void DiscardJournal() noexcept;
 
     Utils::FileHdd& file_;

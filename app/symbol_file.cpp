@@ -63,9 +63,11 @@ public:
     }
 
     // Trace mode moves the records from the working list into the ordered one by the traced
-    // selection; plain mode puts them in order in the working list itself.
+    // selection, a copy of them kept as read for the journal; plain mode puts them in order in the
+    // working list itself.
     const SymbolList& Order() override {
         if (trace_.Shown()) {
+            asRead_ = working_;
             OrderSymbolRecords(working_, ordered_, trace_);
             return ordered_;
         }
@@ -74,6 +76,9 @@ public:
         plain_.reset();
         return working_;
     }
+
+    bool OrdersAside() const override { return trace_.Shown(); }
+    const SymbolList& AsRead() const override { return trace_.Shown() ? asRead_ : working_; }
 
     // Trace mode's table is shown for a list in order too, as for any other; plain mode has
     // nothing to do.
@@ -85,6 +90,7 @@ private:
     SymbolList& working_;
     SymbolList& ordered_;
     TraceSink& trace_;
+    SymbolList asRead_;
     std::optional<PlainOrdering> plain_;
 };
 

@@ -24,6 +24,7 @@ enum class Call : std::uint8_t {
     MoveFileExA,
     GetFinalPathNameByHandleW,
     GetFileInformationByHandleEx,
+    GetFileType,
     FindFirstFileA,
     FindNextFileA,
     GetCurrentDirectoryA,

@@ -72,6 +72,7 @@ bool ExitStatusTellsTheOutcome();
 // Whether a word beginning with '/' is a path (Linux) rather than a switch such as /? (Windows).
 bool SlashBeginsAPath();
 std::string InUserCharacterSet(const std::string& text);
+std::string LockFileOf(const std::string& path);
 // Memory for the program's large buffers; nullptr when the system has none. Freeing is given the
 // size that was asked for.
 void* Allocate(std::size_t bytes) noexcept;

@@ -25,6 +25,7 @@ const Calls& Real() {
     ::MoveFileExA,
     ::GetFinalPathNameByHandleW,
     ::GetFileInformationByHandleEx,
+    ::GetFileType,
     Native::FindFirstFileA,
     Native::FindNextFileA,
     ::FindClose,
@@ -184,6 +185,11 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, L
     return Table().GetFileInformationByHandleEx(file, kind, information, size);
 }
 
+DWORD GetFileType(HANDLE file) {
+    if (Injected(Fault::Call::GetFileType)) return FILE_TYPE_UNKNOWN;
+    return Table().GetFileType(file);
+}
+
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry) {
     if (Injected(Fault::Call::FindFirstFileA)) return INVALID_HANDLE_VALUE;
     HANDLE search = Table().FindFirstFileA(pattern, entry);
@@ -338,6 +344,8 @@ int ExitStatusAfterUnknownWord() { return Native::ExitStatusTellsTheOutcome() ? 
 int ExitStatusOfListsToSort() { return Native::ExitStatusTellsTheOutcome() ? 1 : 0; }
 
 bool SlashBeginsAPath() { return Native::SlashBeginsAPath(); }
+
+std::string LockFileOf(const std::string& path) { return Native::LockFileOf(path); }
 
 std::uint32_t OpenFiles() { return openFiles; }
 

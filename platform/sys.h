@@ -43,6 +43,7 @@ struct Calls {
     BOOL(WINAPI* MoveFileExA)(LPCSTR, LPCSTR, DWORD);
     DWORD(WINAPI* GetFinalPathNameByHandleW)(HANDLE, LPWSTR, DWORD, DWORD);
     BOOL(WINAPI* GetFileInformationByHandleEx)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+    DWORD(WINAPI* GetFileType)(HANDLE);
     HANDLE(WINAPI* FindFirstFileA)(LPCSTR, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
     BOOL(WINAPI* FindClose)(HANDLE);
@@ -97,6 +98,8 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
+// Whether a handle is of a file or folder on a disk, a pipe (a FIFO) or a character device.
+DWORD GetFileType(HANDLE file);
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
 BOOL FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry);
 BOOL FindClose(HANDLE search);
@@ -178,6 +181,10 @@ std::string InUserCharacterSet(const std::string& text);
 // Whether standard output still reaches the user after the console is released: a Linux program
 // keeps the terminal or pipe it was started with, a Windows program's console is gone.
 bool KeepsStandardOutput();
+// The lock file by which another run holds the file of a path, as a program path, where a file
+// system keeps no locks and the Linux program guards a file so (see linux/lock_files.h); empty
+// when none stands beside it, and always for the Windows program, which has none.
+std::string LockFileOf(const std::string& path);
 // The exit status of a run that ended with an error box: 0 for the Windows program, whose
 // status has always been 0; 1 for the Linux program, for scripts and cron.
 int ExitStatusAfterError();

@@ -14,26 +14,6 @@
 #include "path_map.h"
 #include "win32_api.h"
 
-namespace {
-
-// A new file's name is written to the disk with its folder, not with the file: a file whose data
-// was flushed may still be missing after a power cut unless its folder is flushed too. A folder
-// the program may not open, or a file system that flushes no folders, leaves only the file's data
-// to flush.
-bool FlushFolderOf(int descriptor) {
-    const std::optional<std::string> path = Linux::PathOfDescriptor(descriptor);
-    if (!path) return true;
-    const int folder = ::open(Linux::FolderOf(*path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return true;
-    const bool flushed = ::fsync(folder) == 0 || errno == EINVAL || errno == EROFS;
-    const int error = errno;
-    ::close(folder);
-    errno = error;
-    return flushed;
-}
-
-}  // namespace
-
 BOOL FlushFileBuffers(HANDLE handle) {
     const std::optional<Linux::OpenFile> file = Linux::FileOrInvalidHandle(handle);
     if (!file) return FALSE;
@@ -43,9 +23,11 @@ BOOL FlushFileBuffers(HANDLE handle) {
         return FALSE;
     }
     // The file's data and what reading it back needs (its size, where its blocks are); its times
-    // are of no use to a reader after a power cut and reach the disk in their own time. Only a name
-    // this handle made is new in its folder.
-    if (::fdatasync(file->descriptor) != 0 || (file->created && !FlushFolderOf(file->descriptor))) {
+    // are of no use to a reader after a power cut and reach the disk in their own time. A new
+    // file's name is its folder's, which is flushed as a handle of its own, as on Windows (Wine
+    // 8.0: the flush of a file is an fsync of the file alone, and that of a folder an fsync of the
+    // folder). fdatasync flushes a folder as fsync does.
+    if (::fdatasync(file->descriptor) != 0) {
         Linux::SetLastErrorFromErrno();
         return FALSE;
     }

@@ -36,7 +36,7 @@ OpenFile* SlotOf(HANDLE handle) {
 HANDLE AddFile(const OpenFile& file) {
     std::vector<OpenFile>& table = Table();
     const auto index = static_cast<std::size_t>(file.descriptor);
-    if (index >= table.size()) table.resize(index + 1, OpenFile{kNoFile, false, false, false, false});
+    if (index >= table.size()) table.resize(index + 1, OpenFile{kNoFile, false, false, false});
     table[index] = file;
     return HandleOf(file.descriptor);
 }

@@ -17,7 +17,6 @@ struct OpenFile {
     int descriptor;
     bool canRead;
     bool canWrite;
-    bool created;       // the open made the file, so its name is new too
     bool writeThrough;  // FILE_FLAG_WRITE_THROUGH: every write reaches the disk before it returns
 };
 

@@ -88,18 +88,25 @@ std::optional<std::string> FinalPathOf(HANDLE handle, DWORD flags) {
 // name: the root of a mount of its own, which is what a mount point is on Windows, a reparse
 // point. The kernel tells it of the descriptor's own path, so a file opened through a symbolic
 // link is judged as its target, as Windows does. A kernel before 5.8, or a sandbox that refuses
-// the call, tells nothing: the file then counts as no mount point. Beside that, a handle is a
-// folder's or a file's, and a file has no other attribute the program asks for.
+// the call, tells nothing: the file then counts as no mount point. A link opened as itself
+// (FILE_FLAG_OPEN_REPARSE_POINT) is a reparse point too, and a folder is one when it is a mount's
+// root.
 DWORD AttributesOf(HANDLE handle) {
     const std::optional<Linux::OpenFile> file = Linux::FindFile(handle);
     struct statx status {};
-    const bool opened =
-        file && ::statx(file->descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &status) == 0;
-    const bool mountRoot = opened && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+    if (!file || ::statx(file->descriptor, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &status) != 0)
+        return FILE_ATTRIBUTE_NORMAL;
+    if (S_ISLNK(status.stx_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;
+    const bool mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                            (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    DWORD attributes = opened && S_ISDIR(status.stx_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if (mountRoot) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    const DWORD reparse = mountRoot ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+    if (S_ISDIR(status.stx_mode)) return FILE_ATTRIBUTE_DIRECTORY | reparse;
+    return mountRoot ? reparse : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool IsLink(HANDLE handle) {
+    struct stat status {};
+    return Linux::StatusOfFile(handle, status) && S_ISLNK(status.st_mode);
 }
 
 std::int64_t Steps(const timespec& time) {
@@ -121,14 +128,22 @@ BOOL BasicInformationOf(HANDLE handle, FILE_BASIC_INFO& information) {
     return TRUE;
 }
 
-// The only reparse point the layer shows is a mount point.
+// The reparse points the layer shows are symbolic links opened as themselves and mount points.
+DWORD ReparseTagOf(HANDLE handle, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return 0;
+    return IsLink(handle) ? IO_REPARSE_TAG_SYMLINK : IO_REPARSE_TAG_MOUNT_POINT;
+}
+
 BOOL AttributeTagOf(HANDLE handle, FILE_ATTRIBUTE_TAG_INFO& information) {
     if (!Linux::FileOrInvalidHandle(handle)) return FALSE;
     const DWORD attributes = AttributesOf(handle);
-    information = {.FileAttributes = attributes,
-                   .ReparseTag = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? IO_REPARSE_TAG_MOUNT_POINT : 0};
+    information = {.FileAttributes = attributes, .ReparseTag = ReparseTagOf(handle, attributes)};
     return TRUE;
 }
+
+// Windows counts one name for a folder, whatever the folders in it (Wine 8.0: the same); Linux
+// counts a link for each of them and for the folder's own entry.
+DWORD NamesOf(const struct stat& status) { return S_ISDIR(status.st_mode) ? 1 : static_cast<DWORD>(status.st_nlink); }
 
 }  // namespace
 
@@ -144,7 +159,7 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
                     .dwVolumeSerialNumber = static_cast<DWORD>(status.st_dev),
                     .nFileSizeHigh = Linux::HighPart(size),
                     .nFileSizeLow = Linux::LowPart(size),
-                    .nNumberOfLinks = static_cast<DWORD>(status.st_nlink),
+                    .nNumberOfLinks = NamesOf(status),
                     .nFileIndexHigh = Linux::HighPart(index),
                     .nFileIndexLow = Linux::LowPart(index)};
     return TRUE;
@@ -169,4 +184,15 @@ BOOL GetFileInformationByHandleEx(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind,
         return AttributeTagOf(handle, *static_cast<FILE_ATTRIBUTE_TAG_INFO*>(information));
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+}
+
+// Wine 8.0: a FIFO is a pipe, a device a character device, any file or folder on a disk a disk
+// file. A block device is no file the program may read as one, and counts as a device.
+DWORD GetFileType(HANDLE handle) {
+    struct stat status {};
+    if (!Linux::StatusOfFile(handle, status)) return FILE_TYPE_UNKNOWN;
+    ::SetLastError(ERROR_SUCCESS);
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return FILE_TYPE_PIPE;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return FILE_TYPE_CHAR;
+    return FILE_TYPE_DISK;
 }

@@ -47,21 +47,54 @@ struct Opened {
 // A write-through handle's writes are each on the disk when they return.
 int SyncFlags(DWORD flagsAndAttributes) { return (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) != 0 ? O_DSYNC : 0; }
 
+// A caller that asks for a link itself opens no file it leads to.
+int LinkFlags(DWORD flagsAndAttributes) {
+    return (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0;
+}
+
+bool OpensFolders(DWORD flagsAndAttributes) { return (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0; }
+
+// Every open of a file that may already be there is non-blocking: a FIFO or a device at the name
+// would otherwise hold the program up for ever (a FIFO until a writer comes). The flag is taken off
+// again once the file is known to be a regular one.
+constexpr int kOpenWithoutWaiting = O_NONBLOCK | O_NOCTTY;
+
 // Opens as the disposition asks, without truncating yet: an opener that cannot have the file
 // because another one holds it (sharing violation) must leave its content alone.
-Opened OpenByDisposition(const std::string& path, DWORD desiredAccess, DWORD disposition, int syncFlags) {
+Opened OpenByDisposition(const std::string& path, DWORD desiredAccess, DWORD disposition, int flags) {
     switch (disposition) {
     case CREATE_NEW:
-        return {OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL | syncFlags), false};
+        return {OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL | flags), false};
     case OPEN_EXISTING:
     case TRUNCATE_EXISTING:
-        return {OpenDescriptor(path, desiredAccess, syncFlags), true};
+        return {OpenDescriptor(path, desiredAccess, flags | kOpenWithoutWaiting), true};
     default: {  // CREATE_ALWAYS, OPEN_ALWAYS: whether the file was there decides the last error.
-        const int created = OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL | syncFlags);
+        const int created = OpenDescriptor(path, desiredAccess, O_CREAT | O_EXCL | flags);
         if (created >= 0 || errno != EEXIST) return {created, false};
-        return {OpenDescriptor(path, desiredAccess, syncFlags), true};
+        return {OpenDescriptor(path, desiredAccess, flags | kOpenWithoutWaiting), true};
     }
     }
+}
+
+// A folder, or a link itself, is opened only for what can be asked of it: its status, its path,
+// a flush of the folder. Such an open never reads or waits for anything.
+int OpenWithoutFile(const std::string& path, int linkFlags, int folderFlags) {
+    return ::open(path.c_str(), O_CLOEXEC | linkFlags | folderFlags);
+}
+
+// What the name turned out to be when the open asked for data (an open for reading or writing).
+enum class Kind { File, Folder, Other };
+
+Kind KindOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return Kind::Other;
+    if (S_ISREG(status.st_mode)) return Kind::File;
+    return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+bool WaitsAgain(int descriptor) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 bool IsKnownDisposition(DWORD disposition) { return disposition >= CREATE_NEW && disposition <= TRUNCATE_EXISTING; }
@@ -78,29 +111,6 @@ bool Truncate(int descriptor, DWORD desiredAccess) {
         return false;
     }
     return ::ftruncate(descriptor, 0) == 0;
-}
-
-bool IsFolder(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// A folder's handle, which Windows gives only to an open with FILE_FLAG_BACKUP_SEMANTICS, serves
-// to ask what the folder is (its volume and index); nothing is read or written through it, and it
-// keeps no other open out.
-HANDLE OpenFolder(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        Linux::SetLastErrorFromErrno(path);
-        return INVALID_HANDLE_VALUE;
-    }
-    ::SetLastError(ERROR_SUCCESS);
-    return Linux::AddFile({descriptor, false, false, false, false});
-}
-
-bool IsFolderPath(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 HANDLE FailOpen(int descriptor, DWORD code) {
@@ -178,6 +188,45 @@ BOOL TransferAll(Transfer transfer, DWORD count, LPDWORD moved, AtZero atZero) {
 
 }  // namespace
 
+namespace {
+
+HANDLE AddFolderOrLink(int descriptor, DWORD desiredAccess) {
+    ::SetLastError(ERROR_SUCCESS);
+    return Linux::AddFile({descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0, false});
+}
+
+// An open that asks for no access looks the name up: it may stand for any kind of file, a FIFO or a
+// device too (Wine 8.0: the same), which is neither opened nor waited for.
+HANDLE LookUp(const std::string& path, DWORD flagsAndAttributes) {
+    const int descriptor = OpenWithoutFile(path, LinkFlags(flagsAndAttributes), O_PATH);
+    if (descriptor < 0) {
+        Linux::SetLastErrorFromErrno(path);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Windows opens no folder as a file.
+    if (KindOf(descriptor) == Kind::Folder && !OpensFolders(flagsAndAttributes))
+        return FailOpen(descriptor, ERROR_ACCESS_DENIED);
+    return AddFolderOrLink(descriptor, 0);
+}
+
+// The folder itself, when the caller asks for folders (to flush it), or the link itself, when it asks
+// for links; none otherwise, errno telling why the open failed.
+std::optional<HANDLE> FolderOrLink(const std::string& path, DWORD desiredAccess, DWORD flagsAndAttributes) {
+    const int failure = errno;
+    int descriptor = -1;
+    if (failure == EISDIR && OpensFolders(flagsAndAttributes))
+        descriptor = OpenWithoutFile(path, LinkFlags(flagsAndAttributes), O_RDONLY | O_DIRECTORY);
+    else if (failure == ELOOP && LinkFlags(flagsAndAttributes) != 0)
+        descriptor = OpenWithoutFile(path, O_NOFOLLOW, O_PATH);
+    if (descriptor < 0) {
+        errno = failure;
+        return std::nullopt;
+    }
+    return AddFolderOrLink(descriptor, desiredAccess);
+}
+
+}  // namespace
+
 HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE) {
     if (!IsKnownDisposition(creationDisposition)) {
@@ -186,17 +235,22 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
     }
     const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path ? path : "");
     if (!fileSystemPath) return INVALID_HANDLE_VALUE;
-    if ((flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 && creationDisposition == OPEN_EXISTING &&
-        IsFolderPath(*fileSystemPath))
-        return OpenFolder(*fileSystemPath);
+    if (desiredAccess == 0 && creationDisposition == OPEN_EXISTING) return LookUp(*fileSystemPath, flagsAndAttributes);
     const int syncFlags = SyncFlags(flagsAndAttributes);
-    const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition, syncFlags);
+    const Opened opened = OpenByDisposition(*fileSystemPath, desiredAccess, creationDisposition,
+                                            syncFlags | LinkFlags(flagsAndAttributes));
     if (opened.descriptor < 0) {
+        if (const std::optional<HANDLE> other = FolderOrLink(*fileSystemPath, desiredAccess, flagsAndAttributes))
+            return *other;
         Linux::SetLastErrorFromErrno(*fileSystemPath);
         return INVALID_HANDLE_VALUE;
     }
-    // Windows opens no folder as a file; only as a folder (OpenFolder).
-    if (IsFolder(opened.descriptor)) return FailOpen(opened.descriptor, ERROR_ACCESS_DENIED);
+    // Windows opens no folder as a file; and a FIFO, a device or a socket is no file to read or
+    // write records in.
+    const Kind kind = KindOf(opened.descriptor);
+    if (kind == Kind::Folder && OpensFolders(flagsAndAttributes)) return AddFolderOrLink(opened.descriptor, desiredAccess);
+    if (kind != Kind::File) return FailOpen(opened.descriptor, ERROR_ACCESS_DENIED);
+    if (!WaitsAgain(opened.descriptor)) return FailOpenWithErrno(opened.descriptor);
     const Linux::Sharing sharing = Linux::TakeSharing(opened.descriptor, desiredAccess, shareMode);
     if (sharing == Linux::Sharing::Refused) return FailOpen(opened.descriptor, ERROR_SHARING_VIOLATION);
     if (sharing == Linux::Sharing::Failed) return FailOpenWithErrno(opened.descriptor);
@@ -205,7 +259,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY
     const bool reopened = opened.existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     ::SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return Linux::AddFile({opened.descriptor, (desiredAccess & GENERIC_READ) != 0, (desiredAccess & GENERIC_WRITE) != 0,
-                           !opened.existed, syncFlags != 0});
+                           syncFlags != 0});
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {

@@ -14,6 +14,7 @@
 
 #include "errors.h"
 #include "key_press.h"
+#include "lock_files.h"
 #include "path_map.h"
 #include "process_start.h"
 #include "short_names.h"
@@ -166,6 +167,12 @@ bool KeepsStandardOutput() { return true; }
 bool ExitStatusTellsTheOutcome() { return true; }
 
 bool SlashBeginsAPath() { return true; }
+
+std::string LockFileOf(const std::string& path) {
+    const std::optional<std::string> fileSystemPath = Linux::FileSystemPath(path);
+    const std::optional<std::string> lockFile = fileSystemPath ? Linux::LockFileBeside(*fileSystemPath) : std::nullopt;
+    return lockFile ? Linux::ProgramPath(*lockFile) : std::string();
+}
 
 // Only those that were not held already are let go afterwards, so that a caller's own holding stays.
 EndingSignalsHeld::EndingSignalsHeld() noexcept {

@@ -54,9 +54,19 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+// Opens a folder as a handle (its own, not a file in it).
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+// Opens a link itself rather than what it leads to.
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
 // The tag of a reparse point that is a mount point (a name surrogate: it leads to another entity).
 constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003;
+// The tag of a symbolic link, also a name surrogate.
+constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000C;
+// What a handle stands for: a file or folder on a disk, a character device, a pipe.
+constexpr DWORD FILE_TYPE_UNKNOWN = 0x0;
+constexpr DWORD FILE_TYPE_DISK = 0x1;
+constexpr DWORD FILE_TYPE_CHAR = 0x2;
+constexpr DWORD FILE_TYPE_PIPE = 0x3;
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
@@ -90,6 +100,7 @@ constexpr UINT SWP_NOSIZE = 0x1;
 constexpr UINT SWP_NOMOVE = 0x2;
 
 constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
@@ -110,6 +121,7 @@ constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_BAD_LENGTH = 24;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
@@ -220,6 +232,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR renamed, DWORD flags);
 // The same path with the names exactly as they are on disk (UTF-8 as UTF-16), for comparing them.
 DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
+DWORD GetFileType(HANDLE file);
 
 // Folder search and the current folder.
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA entry);

@@ -211,6 +211,8 @@ bool ExitStatusTellsTheOutcome() { return false; }
 
 bool SlashBeginsAPath() { return false; }
 
+std::string LockFileOf(const std::string&) { return {}; }
+
 EndingSignalsHeld::EndingSignalsHeld() noexcept = default;
 
 EndingSignalsHeld::~EndingSignalsHeld() = default;

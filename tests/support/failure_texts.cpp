@@ -74,6 +74,23 @@ std::string FlushText(const std::string& path, DWORD error) {
            Utils::SystemErrorText(error);
 }
 
+std::string NoBackupAtItsNameText(const std::string& path, const std::string& what) {
+    return "\nПод именем резервной копии файла \"symbols.sel\" находится " + what + ", а не резервная копия:\n" + path +
+           "\nФайл не отсортирован.";
+}
+
+std::string WhatStandsAtText(const std::string& path, const std::string& what, DWORD error) {
+    return "\nОшибка в функции \"WhatStandsAt()\".\n" + what + "\n" + path + Utils::SystemErrorText(error);
+}
+
+std::string FolderOpenText(const std::string& folder, DWORD error) {
+    return "\nОшибка в функции \"FlushFolder()\".\nНе открыт каталог:\n" + folder + Utils::SystemErrorText(error);
+}
+
+std::string FolderFlushText(const std::string& folder, DWORD error) {
+    return "\nОшибка в функции \"FlushFolder()\".\nНе записан на диск каталог:\n" + folder + Utils::SystemErrorText(error);
+}
+
 std::string RemoveBackupText(const std::string& backupPath, DWORD error) {
     return "\nОшибка в функции \"RemoveSortingBackup()\".\nНе удалена резервная копия файла:\n" + backupPath +
            Utils::SystemErrorText(error);

@@ -28,6 +28,13 @@ std::string IdentityText(const std::string& path, DWORD error);
 // backup it keeps.
 std::string FlushText(const std::string& path, DWORD error);
 std::string RemoveBackupText(const std::string& backupPath, DWORD error);
+// Something that is no regular file of one name stands at a backup's name: what it is.
+std::string NoBackupAtItsNameText(const std::string& path, const std::string& what);
+// Looking at what stands at a backup's name: the call that failed (what it did not get).
+std::string WhatStandsAtText(const std::string& path, const std::string& what, DWORD error);
+// Opening the backup's folder to flush it, and its flush.
+std::string FolderOpenText(const std::string& folder, DWORD error);
+std::string FolderFlushText(const std::string& folder, DWORD error);
 std::string KeepBackupText(const std::string& backupPath, DWORD error);
 // The run found a sorting backup beside the symbols.sel at path that it does not apply, unfinished
 // or outdated (the file changed since), and kept it as keptPath.

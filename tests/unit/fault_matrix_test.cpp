@@ -24,6 +24,7 @@
 
 #include "app/journal.h"
 #include "app/records_digest.h"
+#include "app/program_paths.h"
 #include "app/run.h"
 #include "platform/fault.h"
 #include "platform/sys.h"
@@ -222,10 +223,10 @@ struct InstallationWay {
 
 class RunPlan {
 public:
-    // Each server's file is opened once for the run, its backup once, and the file once more, for
-    // no access, to look up its path before the write. Its final path is the path it was opened by,
-    // so it is not looked up.
-    static constexpr std::size_t kOpensPerServer = 3;
+    // Each server's file is opened once for the run, its backup once, the backup's folder once to
+    // flush it, and the file once more, for no access, to look up its path before the write. Its
+    // final path is the path it was opened by, so it is not looked up.
+    static constexpr std::size_t kOpensPerServer = 4;
 
     RunPlan(const Testing::TempTree& tree, const Layout& layout, const std::vector<Entry>& listing, bool trace,
             const InstallationWay& way, Found found, bool heldFilesStay)
@@ -320,16 +321,18 @@ private:
     std::string Path(std::size_t server) const { return tree_.Path(ServerFile(layout_, servers_[server])); }
     std::string BackupPath(std::size_t server) const { return tree_.Path(BackupFile(layout_, servers_[server])); }
 
-    enum Open : std::size_t { TheFile, TheBackup, PathLookUp, FoundBackup };
+    enum Open : std::size_t { TheFile, TheBackup, BackupFolder, PathLookUp, FoundBackupLookUp, FoundBackup };
 
     // The handle of one of a server's openings among those the run opened: after every opening of
-    // origin.txt, each server's file, its backup, and the look-up of its path. A backup found beside
-    // the first file is read right after that file's opening.
+    // origin.txt, each server's file, its backup, the backup's folder, and the look-up of its path.
+    // What stands at the name of a backup found beside the first file is looked at, and the backup
+    // read, right after that file's opening.
     HANDLE Opened(std::size_t server, const std::vector<HANDLE>& opened, Open open = TheFile) const {
         const std::size_t first = originOpenings_ + server * kOpensPerServer;
-        if (open == FoundBackup) return opened.at(first + 1);
+        if (open == FoundBackupLookUp) return opened.at(first + 1);
+        if (open == FoundBackup) return opened.at(first + 2);
         const bool afterFoundBackup = found_ != Found::Nothing && (server > 0 || open != TheFile);
-        return opened.at(first + open + (afterFoundBackup ? 1 : 0));
+        return opened.at(first + open + (afterFoundBackup ? 2 : 0));
     }
     std::string ClosingText(std::size_t server, const std::vector<HANDLE>& opened, DWORD error, Open open = TheFile) const {
         return Testing::CloseText(Path(server), Testing::EightHexDigits(Opened(server, opened, open)), error);
@@ -501,6 +504,9 @@ private:
             PlanRestore(server);
             if (found_ == Found::UnfinishedBackup) return;
         }
+        // Nor is one under the short name, which no earlier run made here.
+        Add(Fault::Call::FindFirstFileA, "looking for a sorting backup of the short name beside " + name,
+            [this](DWORD, const auto&) { return Finished(All()); });
         Add(Fault::Call::SetFilePointer, "positioning " + name + " for reading", failedWith(Testing::SetPointerText));
         const auto outOfMemory = [before](DWORD, const auto&) { return Failed(kUnknownError, before); };
         if (server == 0)
@@ -560,6 +566,8 @@ private:
             return [failedPath, text](DWORD error, const auto&) { return Failed(text(failedPath, error)); };
         };
         const std::string found = "the backup found beside " + name;
+        PlanLookAtName(backupPath, found, [this, server](const auto& opened) { return Opened(server, opened, FoundBackupLookUp); },
+                       LookedAtBackupHeldOpen(server));
         Add(Fault::Call::CreateFileA, "opening " + found, [backupPath](DWORD error, const auto&) {
             if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "OPEN_EXISTING", error));
             Outcome outcome = Failed(Testing::MissingHandleText("Size", backupPath));
@@ -580,6 +588,12 @@ private:
             return outcome;
         });
         if (found_ == Found::UnfinishedBackup) {
+            // Nothing stands at the name it is kept under: the look finds no file there.
+            const std::string keptPath = IncompleteBackupPath(path);
+            Add(Fault::Call::CreateFileA, "looking at the name the unfinished backup of " + name + " is kept under",
+                [keptPath](DWORD error, const auto&) {
+                    return Failed(Testing::WhatStandsAtText(keptPath, "Не открыто имя файла:", error));
+                });
             Add(Fault::Call::MoveFileExA, "keeping the unfinished backup of " + name,
                 failedWith(backupPath, Testing::KeepBackupText));
             foundBackups_.clear();
@@ -611,6 +625,40 @@ private:
             failedWith(path, Testing::ChangeTimeText));
     }
 
+    // What stands at a name of the program's own files is looked at before anything opens, renames
+    // or removes it: opened for no access as itself, its kind, its attributes and its final path.
+    // Its close is of no consequence.
+    template <class LookUpHandle>
+    void PlanLookAtName(const std::string& path, const std::string& what, LookUpHandle lookUp,
+                        const std::optional<Outcome>& whileOpen) {
+        const auto failedWith = [path](const char* notDone) {
+            return [path, notDone](DWORD error, const auto&) {
+                return Failed(Testing::WhatStandsAtText(path, notDone, error));
+            };
+        };
+        Add(Fault::Call::CreateFileA, "looking at " + what, failedWith("Не открыто имя файла:"));
+        Add(Fault::Call::GetFileType, "asking what kind of file " + what + " is", failedWith("Не получен вид файла:"));
+        Add(Fault::Call::GetFileInformationByHandle, "asking for the attributes of " + what,
+            failedWith("Не получены сведения о файле:"));
+        Add(Fault::Call::GetFinalPathNameByHandleA, "asking where " + what + " really is",
+            failedWith("Не получен конечный путь к файлу:"));
+        Add(Fault::Call::CloseHandle, "closing the look at " + what, [this, lookUp, whileOpen](DWORD, const auto& opened) {
+            Outcome outcome = whileOpen.value_or(Unfaulted());
+            outcome.keptOpen = lookUp(opened);
+            return outcome;
+        });
+    }
+
+    // Where the system keeps a file that is still open from going (Windows), a backup removed while
+    // the look at it stays open is only about to go, and still there: the new backup cannot be made
+    // under its name.
+    std::optional<Outcome> LookedAtBackupHeldOpen(std::size_t server) const {
+        if (!heldFilesStay_ || found_ != Found::CutWrite) return std::nullopt;
+        Outcome outcome = Failed(Testing::PrimeCreateText(BackupPath(server), "CREATE_NEW", ERROR_FILE_EXISTS));
+        outcome.putBack = {servers_[server]};
+        return outcome;
+    }
+
     Outcome BackupHeldOpen(std::size_t server) const {
         const std::string backupPath = BackupPath(server);
         if (found_ == Found::UnfinishedBackup)
@@ -630,7 +678,11 @@ private:
         const auto failedWith = [backupPath, before](std::string (*text)(const std::string&, DWORD)) {
             return [backupPath, before, text](DWORD error, const auto&) { return Failed(text(backupPath, error), before); };
         };
-        if (!trace_) Add(Fault::Call::Allocate, "making the keys for " + name, outOfMemory);
+        // Trace mode orders a copy of the records before the backup is made, keeping them as read;
+        // plain mode has its keys before the backup and sorts them beside its write.
+        Add(Fault::Call::Allocate,
+            trace_ ? "copying the records of " + name + " for the selection" : "making the keys for " + name,
+            outOfMemory);
         // A backup opened without a recorded error has no handle for its first write.
         Add(Fault::Call::CreateFileA, "making the backup of " + name, [backupPath, before](DWORD error, const auto&) {
             if (error != 0) return Failed(Testing::PrimeCreateText(backupPath, "CREATE_NEW", error), before);
@@ -647,6 +699,18 @@ private:
                 outcome.console = *outcome.errorText;
                 return outcome;
             });
+        // The backup's name is on the disk only once its folder is flushed; a flush that the file
+        // system does not keep (error 1, 50, 87) is none, every other failure stops the run there.
+        const std::string folder = ParentFolder(backupPath);
+        Add(Fault::Call::CreateFileA, "opening the folder of " + name + " to flush it",
+            [folder, before](DWORD error, const auto&) { return Failed(Testing::FolderOpenText(folder, error), before); });
+        Add(Fault::Call::FlushFileBuffers, "flushing the folder of " + name,
+            [folder, before](DWORD error, const auto&) { return Failed(Testing::FolderFlushText(folder, error), before); });
+        Add(Fault::Call::CloseHandle, "closing the folder of " + name, [this, server](DWORD, const auto& opened) {
+            Outcome outcome = Finished(All());
+            outcome.keptOpen = Opened(server, opened, BackupFolder);
+            return outcome;
+        });
     }
 
     const Testing::TempTree& tree_;

@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/records_digest.h"
@@ -132,9 +136,9 @@ protected:
         Sys::Table() = saved_;
     }
 
-    Testing::Thrown Sort() {
+    Testing::Thrown Sort(const std::string& folder = "S") {
         const Testing::Thrown thrown =
-            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path("S"), Testing::TraceFor(false), file_, working_, ordered_); });
+            Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), Testing::TraceFor(false), file_, working_, ordered_); });
         file_.Close(file_.Handle);
         return thrown;
     }
@@ -255,24 +259,44 @@ TEST_F(SortingBackupTest, TheBackupARunWritesIsReadBackByTheNext) {
     EXPECT_FALSE(Exists(".sorting-backup"));
 }
 
-// The backup's name is 15 bytes longer than the file's: within that of the longest path, the file
-// is sorted as before, without one.
-TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameIsSortedWithoutOne) {
+// The backup's name is 15 bytes longer than the file's: within that of the longest path, the
+// backup is made under a name of the file's length in the same folder, symbols.sbk, and a run
+// stopped in the middle of the write leaves the next run what puts the file back (a path of 245 to
+// 259 bytes once had no backup, and lost records for good).
+TEST_F(SortingBackupTest, AFileWhosePathLeavesNoRoomForTheBackupsNameHasAShortNamedOne) {
     const std::size_t folderLength = 255 - tree_.Path().size() - std::string("\\\\symbols.sel").size();
     const std::string folder(folderLength, 'f');
     tree_.MakeFolder(folder);
     tree_.MakeFile(folder + "\\symbols.sel", kOriginal);
     ASSERT_EQ(tree_.Path(folder + "\\symbols.sel").size(), 255u);
-    Fault::Arm({.call = Fault::Call::Any, .nth = 1000000});
-    Utils::FileHdd file;
-    const Testing::Thrown thrown =
-        Testing::CatchThrown([&] { SortSymbolFile(tree_.Path(folder), Testing::TraceFor(false), file, working_, ordered_); });
-    file.Close(file.Handle);
+    Fault::Arm({.call = Fault::Call::DeleteFileA, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    EXPECT_EQ(Sort(folder).text, Testing::RemoveBackupText(tree_.Path(folder + "\\symbols.sbk"), ERROR_ACCESS_DENIED));
+    Fault::Disarm();
+    EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sbk"), FinishedBackup());
+    tree_.MakeFile(folder + "\\symbols.sel", WrittenUpTo(300));
+    const Testing::Thrown thrown = Sort(folder);
     EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
-    // The file's open and the look-up of its path before the write; no third one for a backup.
-    EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 2u) << "a backup was made";
-    EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 1u) << "the sorted file is not flushed to the disk";
     EXPECT_EQ(tree_.ReadFile(folder + "\\symbols.sel"), kSortedFile);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree_.Native(folder)), fs::directory_iterator()), 1);
+}
+
+// A symbols.sel that is a link to another terminal's has its backup beside that file, found through
+// its final path: a run on either name finds it (the backup lay beside the link once, and a run on
+// the file itself sorted a half-written list). Wine makes no link for a Windows program.
+TEST_F(SortingBackupTest, ALinkedListsBackupLiesBesideTheFileItself) {
+    Testing::MakeSymbolFile(tree_, "A", kOriginal);
+    tree_.MakeFolder("B");
+    std::error_code error;
+    fs::create_symlink(tree_.Native("A\\symbols.sel"), tree_.Native("B\\symbols.sel"), error);
+    if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    Fault::Arm({.call = Fault::Call::DeleteFileA, .nth = 1, .error = ERROR_ACCESS_DENIED});
+    EXPECT_EQ(Sort("B").text, Testing::RemoveBackupText(tree_.Path("A\\symbols.sel.sorting-backup"), ERROR_ACCESS_DENIED));
+    Fault::Disarm();
+    EXPECT_FALSE(fs::exists(tree_.Native("B\\symbols.sel.sorting-backup")));
+    tree_.MakeFile("A\\symbols.sel", WrittenUpTo(300));
+    EXPECT_FALSE(Sort("A").text);
+    EXPECT_EQ(tree_.ReadFile("A\\symbols.sel"), kSortedFile);
+    EXPECT_FALSE(fs::exists(tree_.Native("A\\symbols.sel.sorting-backup")));
 }
 
 // ---- The file size limit ------------------------------------------------------------------------
@@ -310,6 +334,154 @@ TEST_F(SortingBackupTest, AFileWhoseSortingWouldWriteBeyondTheFileSizeLimitIsNot
         EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 0u);
         EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 1u) << "a backup was opened";
         EXPECT_EQ(File(), c.file);
+    }
+}
+
+// A file cut in the middle of its write is put back only where the limit lets the whole write
+// through: under it the box is the sort's, nothing is written, and the backup stays for a run
+// where the limit is higher.
+TEST_F(SortingBackupTest, ABackupIsAppliedOnlyWithinTheFileSizeLimit) {
+    Sys::Table().FileSizeLimit = PretendedLimit;
+    fileSizeLimit = 100;
+    tree_.MakeFile("S\\symbols.sel", WrittenUpTo(200));
+    tree_.MakeFile("S\\symbols.sel.sorting-backup", FinishedBackup());
+    const std::uint64_t backupSize = kRecords.size() * kSymbolRecordSize + 48;
+    EXPECT_EQ(Sort().text, Testing::FileSizeLimitText(Path(), 100, std::max<std::uint64_t>(kOriginal.size(), backupSize)));
+    EXPECT_EQ(File(), WrittenUpTo(200));
+    EXPECT_EQ(tree_.ReadFile("S\\symbols.sel.sorting-backup"), FinishedBackup());
+    fileSizeLimit = UINT64_MAX;
+    EXPECT_FALSE(Sort().text);
+    EXPECT_EQ(File(), kSortedFile);
+    EXPECT_FALSE(Exists(".sorting-backup"));
+}
+
+// ---- What stands at the backup's names ----------------------------------------------------------
+
+// Anything but a regular file of one name at a name the run keeps its own files under is never
+// read, renamed or removed through (under Wine a delete or a rename through a link reaches its
+// target, another terminal's list or a backup elsewhere): the run stops with a box that names it
+// and says what it is, the file and the thing untouched. Wine makes no symbolic link or FIFO for a
+// Windows program: those cases are the Linux build's.
+TEST_F(SortingBackupTest, ANameOfTheBackupsThatHoldsNoBackupIsNeverActedThrough) {
+    const auto linkTo = [](const fs::path& target, const fs::path& link) {
+        std::error_code error;
+        fs::create_symlink(target, link, error);
+        return !error;
+    };
+    const struct {
+        const char* what;
+        const char* suffix;  // the name it stands at
+        bool unfinishedFound;  // an unfinished backup beside the file, to be kept under that name
+        std::function<bool(const Testing::TempTree&, const fs::path& at)> make;
+        const char* said;
+    } cases[] = {
+        {"a folder", ".sorting-backup", false,
+         [](const auto&, const fs::path& at) { return fs::create_directory(at); }, "каталог"},
+        {"another name of a file", ".sorting-backup", false,
+         [](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", FinishedBackup());
+             std::error_code error;
+             fs::create_hard_link(tree.Native("elsewhere"), at, error);
+             return !error;
+         },
+         "файл с другими именами (жёсткими ссылками)"},
+        {"a link to another terminal's list", ".sorting-backup", false,
+         [linkTo](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", kOriginal);
+             return linkTo(tree.Native("elsewhere"), at);
+         },
+         "ссылка"},
+        {"a link to a backup elsewhere", ".sorting-backup", false,
+         [linkTo](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", FinishedBackup());
+             return linkTo(tree.Native("elsewhere"), at);
+         },
+         "ссылка"},
+        {"a link where an unfinished backup is kept", ".partial-backup", true,
+         [linkTo](const auto& tree, const fs::path& at) {
+             tree.MakeFile("elsewhere", kOriginal);
+             return linkTo(tree.Native("elsewhere"), at);
+         },
+         "ссылка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Testing::TempTree tree;
+        Testing::MakeSymbolFile(tree, "S", kOriginal);
+        const std::string unfinished = Testing::RecordBytes(kRecords);
+        if (c.unfinishedFound) tree.MakeFile("S\\symbols.sel.sorting-backup", unfinished);
+        const fs::path at = tree.Native(std::string("S\\symbols.sel") + c.suffix);
+        if (!c.make(tree, at)) continue;
+        const std::string elsewhere = fs::exists(tree.Native("elsewhere")) ? tree.ReadFile("elsewhere") : "";
+        Utils::FileHdd file;
+        const Testing::Thrown thrown = Testing::CatchThrown(
+            [&] { SortSymbolFile(tree.Path("S"), Testing::TraceFor(false), file, working_, ordered_); });
+        file.Close(file.Handle);
+        const std::string path = tree.Path("S\\symbols.sel") + c.suffix;
+        EXPECT_EQ(thrown.text, Testing::NoBackupAtItsNameText(path, c.said));
+        EXPECT_EQ(tree.ReadFile("S\\symbols.sel"), kOriginal);
+        EXPECT_EQ(elsewhere.empty() ? "" : tree.ReadFile("elsewhere"), elsewhere);
+        EXPECT_EQ(c.unfinishedFound ? tree.ReadFile("S\\symbols.sel.sorting-backup") : unfinished, unfinished);
+    }
+}
+
+// ---- Another run at the same time ---------------------------------------------------------------
+
+// What another run that does not see this one's share modes (the exe under Wine beside the Linux
+// program) does between this run's write and the removal of its backup.
+bool (*otherRun)(const Testing::TempTree&) = nullptr;
+const Testing::TempTree* otherRunsTree = nullptr;
+bool otherRunActed = false;
+
+BOOL WINAPI OtherRunFirst(LPCSTR path) {
+    if (otherRun) otherRunActed = std::exchange(otherRun, nullptr)(*otherRunsTree);
+    return Sys::RealCalls().DeleteFileA(path);
+}
+
+bool RemoveTheBackup(const Testing::TempTree& tree) {
+    return std::filesystem::remove(tree.Native("S\\symbols.sel.sorting-backup"));
+}
+
+// Windows keeps a writer that shares nothing out while the run holds the file.
+bool PutTheRecordsAsReadBack(const Testing::TempTree& tree) {
+    RemoveTheBackup(tree);
+    const std::string path = tree.Path("S\\symbols.sel");
+    const HANDLE file = Sys::RealCalls().CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    Sys::RealCalls().WriteFile(file, kOriginal.data(), static_cast<DWORD>(kOriginal.size()), &written, nullptr);
+    Sys::RealCalls().CloseHandle(file);
+    return written == kOriginal.size();
+}
+
+// It put the file back from the backup, sorted it and removed the backup: this run finds its backup
+// gone and the file sorted, and that is no failure; had the other run left other records, the box
+// says the file was changed.
+TEST_F(SortingBackupTest, ABackupThatAnotherRunRemovedIsNoFailureWhileTheFileIsSorted) {
+    const struct {
+        const char* what;
+        bool (*otherRun)(const Testing::TempTree&);
+        bool sorted;
+    } cases[] = {
+        {"the other run sorted it", RemoveTheBackup, true},
+        {"the other run left other records", PutTheRecordsAsReadBack, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.MakeFile("S\\symbols.sel", kOriginal);
+        otherRun = c.otherRun;
+        otherRunsTree = &tree_;
+        Sys::Table().DeleteFileA = OtherRunFirst;
+        const Testing::Thrown thrown = Sort();
+        if (!otherRunActed) continue;
+        if (c.sorted) {
+            EXPECT_FALSE(thrown.text || thrown.charPointer) << thrown.text.value_or("");
+            EXPECT_EQ(File(), kSortedFile);
+        } else {
+            EXPECT_EQ(thrown.text, Testing::ChangedText(Path()));
+        }
+        EXPECT_FALSE(Exists(".sorting-backup"));
     }
 }
 

@@ -62,6 +62,30 @@ TEST_F(FileChangesTest, OnlyAHandleThatMayWriteIsFlushed) {
     EXPECT_EQ(Called([&] { return Sys::FlushFileBuffers(writer); }), (Result{FALSE, ERROR_INVALID_HANDLE}));
 }
 
+// A new file's name is kept by its folder, which is flushed as a handle of its own: opened with
+// backup semantics, and only a handle that may write is flushed (Wine 8.0: then the folder is
+// fsynced; one opened for reading only is refused with 5, as a file is).
+TEST_F(FileChangesTest, AFolderOpenedWithBackupSemanticsIsFlushedWhenItMayWrite) {
+    tree_.MakeFolder("folder");
+    const auto openFolder = [&](DWORD access) {
+        return Sys::CreateFileA(tree_.Path("folder").c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    const HANDLE writer = openFolder(GENERIC_WRITE);
+    const HANDLE reader = openFolder(GENERIC_READ);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Called([&] { return Sys::FlushFileBuffers(writer); }), kDone);
+    EXPECT_EQ(Called([&] { return Sys::FlushFileBuffers(reader); }), (Result{FALSE, ERROR_ACCESS_DENIED}));
+    BY_HANDLE_FILE_INFORMATION information{};
+    ASSERT_TRUE(Sys::GetFileInformationByHandle(writer, &information));
+    EXPECT_EQ(information.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(information.nNumberOfLinks, 1u);
+    EXPECT_EQ(Sys::GetFileType(writer), FILE_TYPE_DISK);
+    Sys::CloseHandle(writer);
+    Sys::CloseHandle(reader);
+}
+
 TEST_F(FileChangesTest, RemovingAFileNamesWhatIsMissing) {
     tree_.MakeFile("file.bin", "bytes");
     tree_.MakeFolder("folder");

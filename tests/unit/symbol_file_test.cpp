@@ -68,7 +68,8 @@ TEST_F(SymbolFileTest, RecordsAreRewrittenInOrderAndHeaderAndRemainderStay) {
 // read the records again in one piece before the write. Beside the one open of the file, its path
 // is looked up again before the write by opening it for no access. The backup beside the file is
 // opened, written in two parts (the records before they are ordered, its trailer after) and
-// flushed before the file's one write; the file is flushed before the backup goes.
+// flushed, and its folder opened and flushed, before the file's one write; the file is flushed
+// before the backup goes.
 TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteBesideTheBackup) {
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "trace mode" : "plain mode");
@@ -76,12 +77,12 @@ TEST_F(SymbolFileTest, OneOpenOneSizeThreePositionsTheReadsOfTheModeAndOneWriteB
         MakeSymbolFile(tree_, folder, SymbolFileBytes(kMixed, "tail"));
         Fault::Arm(kCountOnly);
         SortSymbolFile(tree_.Path(folder), Testing::TraceFor(trace), file_, working_, ordered_);
-        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 3u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::CreateFileA), 4u);
         EXPECT_EQ(Fault::Calls(Fault::Call::GetFileSize), 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::SetFilePointer), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::ReadFile), (trace ? kMixed.size() : 1u) + 1u);
         EXPECT_EQ(Fault::Calls(Fault::Call::WriteFile), 3u);
-        EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 2u);
+        EXPECT_EQ(Fault::Calls(Fault::Call::FlushFileBuffers), 3u);
         EXPECT_EQ(Fault::Calls(Fault::Call::DeleteFileA), 1u);
         EXPECT_FALSE(std::filesystem::exists(tree_.Native(folder + "\\symbols.sel.sorting-backup")));
         EXPECT_EQ(Content(folder), SymbolFileBytes(kMixedSorted, "tail"));
@@ -242,14 +243,16 @@ HANDLE WINAPI RecordShareMode(LPCSTR path, DWORD access, DWORD share, LPSECURITY
 }
 
 // The write after a failed one opens the file again, and holds it as the first open did; the backup
-// is shared with nobody.
+// is shared with nobody, and its folder, opened only to be flushed, with everybody.
 TEST_F(SymbolFileTest, TheOpenForTheWriteAfterAFailedWriteSharesOnlyReadsToo) {
     MakeSymbolFile(tree_, "S", SymbolFileBytes(kThree));
     shareModesAsked.clear();
     Sys::Table().CreateFileA = RecordShareMode;
     Fault::Arm({.call = Fault::Call::WriteFile, .nth = 3, .error = 112});
     EXPECT_THROW(Sort("S"), std::string);
-    EXPECT_EQ(shareModesAsked, (std::vector<DWORD>{FILE_SHARE_READ, 0, FILE_SHARE_READ}));
+    EXPECT_EQ(shareModesAsked,
+              (std::vector<DWORD>{FILE_SHARE_READ, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  FILE_SHARE_READ}));
     EXPECT_EQ(Content("S"), SymbolFileBytes(kThreeSorted));
 }
 
@@ -310,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"backup's trailer", false, {.call = Fault::Call::WriteFile, .nth = 2, .error = 112}, true},
         FailureCase{"backup's flush", false, {.call = Fault::Call::FlushFileBuffers, .nth = 1, .error = 5}, true},
         FailureCase{"write", false, {.call = Fault::Call::WriteFile, .nth = 3, .error = 112}, true, true},
-        FailureCase{"file's flush", false, {.call = Fault::Call::FlushFileBuffers, .nth = 2, .error = 5}, true, true},
+        FailureCase{"backup folder's flush", false, {.call = Fault::Call::FlushFileBuffers, .nth = 2, .error = 5}, true},
+        FailureCase{"file's flush", false, {.call = Fault::Call::FlushFileBuffers, .nth = 3, .error = 5}, true, true},
         FailureCase{"backup's removal", false, {.call = Fault::Call::DeleteFileA, .nth = 1, .error = 5}, true, true},
         FailureCase{"traced third read", true, {.call = Fault::Call::ReadFile, .nth = 3, .error = 23}, true},
         FailureCase{"traced short read", true, {.call = Fault::Call::ReadFile, .nth = 7, .effect = Fault::Effect::Short}, true},

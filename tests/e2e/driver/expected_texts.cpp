@@ -79,6 +79,16 @@ std::string OpenFailure(const std::string& path, unsigned code) {
            "\nВыполняемые действия с файлом: OPEN_EXISTING\n" + SystemErrorText(code) + "\n";
 }
 
+std::string NoBackupAtItsName(const std::string& path, const std::string& what) {
+    return "\nПод именем резервной копии файла \"symbols.sel\" находится " + what + ", а не резервная копия:\n" + path +
+           "\nФайл не отсортирован.";
+}
+
+std::string LockHeldText(const std::string& path) {
+    return "\nФайл \"symbols.sel\" занят другим запуском приложения:\n" + path + "\nЕго файл блокировки:\n" + path +
+           ".lock\nФайл не отсортирован.";
+}
+
 std::string SizeFailure(const std::string& path, unsigned code) {
     return "\nОшибка в методе \"Utils::FileHdd::Size32()\".\nНе получен размер файла:\n" + path +
            SystemErrorText(code);

@@ -55,6 +55,10 @@ extern const char kNoServerFolders[];
 std::string ListingFailure(unsigned code);
 // Utils::FileHdd::PrimeCreate cannot open the file at path.
 std::string OpenFailure(const std::string& path, unsigned code);
+// Something that is no regular file of one name stands at a backup's name (path): what it is.
+std::string NoBackupAtItsName(const std::string& path, const std::string& what);
+// The open of path refused by another run's lock file beside it (path followed by ".lock").
+std::string LockHeldText(const std::string& path);
 // Utils::FileHdd::Size32 cannot tell the file's size.
 std::string SizeFailure(const std::string& path, unsigned code);
 

@@ -99,7 +99,9 @@ protected:
         EXPECT_EQ(status, 128 + SIGKILL);
         const std::string left = ReadBytes(File());
         const bool mixed = left != Original() && left != SortedFile();
-        EXPECT_TRUE(!mixed || fs::exists(Backup())) << "records lost with no backup to put them back";
+        // The backup lies beside the file itself, a link's target.
+        const fs::path backup = fs::canonical(File()).string() + ".sorting-backup";
+        EXPECT_TRUE(!mixed || fs::exists(backup)) << "records lost with no backup to put them back";
         return mixed;
     }
 
@@ -170,6 +172,23 @@ TEST_F(InterruptedRunTest, AnUnfinishedBackupIsKeptAndNotApplied) {
     EXPECT_TRUE(fs::exists(Backup("partial")));
     EXPECT_FALSE(fs::exists(Backup()));
     ExpectTheNextRunToSortTheFile();
+}
+
+// A server's symbols.sel that is a link to another terminal's list: the run on the link killed in
+// its write leaves the backup beside that list, where the run on the list itself finds it (it lay
+// beside the link once, and the run on the list sorted a half-written file with success shown).
+TEST_F(InterruptedRunTest, ALinkedListKilledInItsWriteIsPutBackByARunOnTheListItself) {
+    const fs::path list = Scratch() / "Other" / "symbols.sel";
+    fs::create_directories(list.parent_path());
+    WriteBytes(list, Original());
+    fs::create_symlink(list, File());
+    KilledPartOfTheWay();
+    EXPECT_FALSE(fs::exists(Backup())) << "the backup lies beside the link";
+
+    const UserRun run = RunAsUser(list.parent_path(), {});
+    EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+    EXPECT_TRUE(ReadBytes(list) == SortedFile()) << "the list is not whole and sorted after the run on it";
+    EXPECT_FALSE(fs::exists(list.string() + ".sorting-backup"));
 }
 
 // `ulimit -f 50`, a service's LimitFSIZE=, a sandbox: the system would cut the write off at 51 200

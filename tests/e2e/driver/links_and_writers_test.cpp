@@ -122,6 +122,47 @@ INSTANTIATE_TEST_SUITE_P(
                     LookAlike{"TrailingSpace", "symbols.sel "}, LookAlike{"BackslashInTheUnixName", "b\\symbols.sel"}),
     CaseName<LookAlike>);
 
+// Under Wine a delete or a rename through a link reaches its target, and the exe sees a link to a
+// file only by its final path: a link named symbols.sel.sorting-backup to another terminal's list
+// had that list moved into the server folder, one named .partial-backup where an unfinished backup
+// was to be kept would have had it renamed over the target. Either stops the run with a box that
+// says what stands there; the list, the other terminal's list and the unfinished backup stay.
+struct ForeignName {
+    const char* name;
+    const char* suffix;     // the name the link stands at, after symbols.sel
+    bool unfinishedFound;  // an unfinished backup beside the list, to be kept under that name
+};
+
+class ForeignNameTest : public TerminalTest, public testing::WithParamInterface<ForeignName> {};
+
+TEST_P(ForeignNameTest, IsNeverActedThroughAndTheBoxSaysWhatItIs) {
+    const std::string list = ThreeRecords();
+    const std::string unfinished = list.substr(4, 3 * 128);
+    MakeSymbolFile(Server("Broker"), list);
+    fs::create_directories(Scratch() / "other");
+    WriteBytes(Scratch() / "other" / "symbols.sel", list);
+    if (GetParam().unfinishedFound) WriteBytes(Server("Broker") / "symbols.sel.sorting-backup", unfinished);
+    const fs::path at = Server("Broker") / (std::string("symbols.sel") + GetParam().suffix);
+    fs::create_symlink(Scratch() / "other" / "symbols.sel", at);
+
+    const UserRun run = RunAsUser(Server("Broker"), {});
+
+    EXPECT_EQ(run.status, ExpectedStatus(run));
+    EXPECT_EQ(run.boxes, std::vector<Box>{ErrorBox(NoBackupAtItsName(
+                             FinalPath(Server("Broker")) + "\\symbols.sel" + GetParam().suffix, "ссылка"))});
+    EXPECT_EQ(ReadBytes(Server("Broker") / "symbols.sel"), list);
+    EXPECT_EQ(ReadBytes(Scratch() / "other" / "symbols.sel"), list);
+    EXPECT_TRUE(fs::is_symlink(at));
+    if (GetParam().unfinishedFound) {
+        EXPECT_EQ(ReadBytes(Server("Broker") / "symbols.sel.sorting-backup"), unfinished);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ForeignNameTest,
+                         testing::Values(ForeignName{"SortingBackup", ".sorting-backup", false},
+                                         ForeignName{"PartialBackup", ".partial-backup", true}),
+                         CaseName<ForeignName>);
+
 // A hard link makes the file's other name as much its own as symbols.sel, and that may be any
 // file of the user's: a file with more than one name is not written.
 TEST_F(LinkTest, AFileWithOtherNamesIsNotWritten) {

@@ -2,7 +2,7 @@
 // fail, as on a network share without its lock service): there the share modes cannot be kept by
 // locks, so the file is guarded by a lock file beside it, and one of two runs that meet on it is
 // refused with a sharing violation. Without that guard both runs showed success while records
-// were lost in about one round of ten.
+// were lost in about one round of ten. Whatever a dead run leaves at the lock file's name gives way.
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "config.h"
@@ -64,10 +65,11 @@ public:
 
     bool Mounted() const { return IsMountPoint(MountPoint()); }
     fs::path MountPoint() const { return scratch_.Root() / "mounted"; }
-
-private:
+    // The folder the mount passes through to: what the file system cannot make itself (a FIFO, a
+    // symbolic link) is made there.
     fs::path Source() const { return scratch_.Root() / "source"; }
 
+private:
     ScratchFolder scratch_;
     pid_t server_ = -1;
 };
@@ -91,8 +93,15 @@ protected:
 
     fs::path Terminal() const { return lockless_.MountPoint() / "MetaTrader 4"; }
     fs::path File() const { return Terminal() / "history" / "Broker" / "symbols.sel"; }
-    Box Refusal() const {
+    // The box of a run refused while the other holds the lock file, which names it; one refused in
+    // the instant the other removes it names the sharing violation only.
+    Box Refusal() const { return ErrorBox(LockHeldText(WinePath(File().parent_path()) + "\\symbols.sel")); }
+    Box LateRefusal() const {
         return ErrorBox(OpenFailure(WinePath(File().parent_path()) + "\\symbols.sel", kSharingViolation));
+    }
+
+    fs::path InSource(const fs::path& mounted) const {
+        return lockless_.Source() / fs::relative(mounted, lockless_.MountPoint());
     }
 
     const std::string original_ = SymbolFile(ShuffledNames());
@@ -131,6 +140,7 @@ TEST_F(LocklessFileSystemTest, TwoRunsAtOnceNeverLoseARecord) {
     const std::string& original = original_;
     const std::string& sorted = sorted_;
     const Box refusal = Refusal();
+    const Box lateRefusal = LateRefusal();
     constexpr int kRounds = 20;
     int refused = 0;
     for (int round = 1; round <= kRounds; ++round) {
@@ -143,12 +153,45 @@ TEST_F(LocklessFileSystemTest, TwoRunsAtOnceNeverLoseARecord) {
         EXPECT_FALSE(fs::exists(file.string() + ".lock")) << "the lock file was left behind";
         for (const UserRun& run : runs) {
             EXPECT_EQ(run.status, ExpectedStatus(run));
-            if (run.boxes == std::vector<Box>{refusal}) ++refused;
+            if (run.boxes == std::vector<Box>{refusal} || run.boxes == std::vector<Box>{lateRefusal}) ++refused;
             else EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
         }
     }
     RecordProperty("RefusedRuns", refused);
     std::cout << "runs refused: " << refused << " of " << 2 * kRounds << "\n";
+}
+
+// What a killed run, or anyone, may leave at the lock file's name: one left empty or cut short
+// (1.1.0 wrote its text after making it), 1.1.0's .lock.check beside it, a FIFO, a link to
+// /dev/zero (which once hung the reader, 1.6 GB read in 2 s). None is the lock file of a run that
+// goes on: each is removed, and the list is sorted.
+TEST_F(LocklessFileSystemTest, WhatNoRunningRunLeftAtTheLockFilesNameGivesWay) {
+    const fs::path lock = File().string() + ".lock";
+    const fs::path check = lock.string() + ".check";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"empty", [&] { WriteBytes(lock, ""); }},
+        {"cut short", [&] { WriteBytes(lock, "boot 1234\npid-name"); }},
+        {"empty, with the check file of 1.1.0",
+         [&] {
+             WriteBytes(lock, "");
+             WriteBytes(check, "");
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(InSource(lock).c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", InSource(lock)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(File(), original_);
+        c.make();
+        const UserRun run = RunAsUser(Terminal(), {});
+        EXPECT_EQ(run.boxes, std::vector<Box>{NoticeBox()});
+        EXPECT_EQ(ReadBytes(File()), sorted_);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << "the lock file was left behind";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(check)));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // What the layer tells of an open file: its final path, through a symbolic link too, as Wine
-// writes it, and whether it is a mount point.
+// writes it, whether it is a mount point, and what a name that is no file stands for, without
+// ever waiting on it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,6 +65,98 @@ TEST(LinuxFiles, TheFinalPathIsCollapsedAndOnTheDriveWineGivesIt) {
     const Testing::CurrentFolderGuard inPrefix(tree.Native("prefix\\drive_c"));
     EXPECT_EQ(FinalPath("C:\\users\\me\\symbols.sel"), "\\\\?\\C:\\users\\me\\symbols.sel");
 }
+
+// What a look-up (no access) and an open to read find at a name, as the exe sees them under Wine
+// 8.0: a FIFO and a device are a pipe and a character device to a look-up and never read.
+struct NameCase {
+    const char* name;
+    std::function<void(const Testing::TempTree&)> make;  // makes "name" in the tree
+    DWORD flags;
+    DWORD lookUpError;  // 0 when the look-up opens it
+    DWORD type;
+    DWORD attributes;
+    DWORD tag;
+    const char* finalName;  // the entry of the tree its final path is; empty for one outside it
+    DWORD readError;        // 0 when an open to read it opens it
+};
+
+void PrintTo(const NameCase& nameCase, std::ostream* os) { *os << nameCase.name; }
+
+class NameKindTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NameKindTest, IsToldWithoutWaiting) {
+    const NameCase& c = GetParam();
+    const Testing::TempTree tree;
+    tree.MakeFile("target.txt", "abc");
+    tree.MakeFolder("folder");
+    c.make(tree);
+    const std::string path = tree.Path("name");
+    Sys::SetLastError(0);
+    const HANDLE lookUp = Sys::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, c.flags, nullptr);
+    if (c.lookUpError != 0) {
+        EXPECT_EQ(lookUp, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(Sys::GetLastError(), c.lookUpError);
+    } else {
+        ASSERT_NE(lookUp, INVALID_HANDLE_VALUE) << Sys::GetLastError();
+        EXPECT_EQ(Sys::GetFileType(lookUp), c.type);
+        BY_HANDLE_FILE_INFORMATION information{};
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        EXPECT_TRUE(Sys::GetFileInformationByHandle(lookUp, &information));
+        EXPECT_TRUE(Sys::GetFileInformationByHandleEx(lookUp, FileAttributeTagInfo, &tag, sizeof tag));
+        EXPECT_EQ(information.dwFileAttributes, c.attributes);
+        EXPECT_EQ(tag.ReparseTag, c.tag);
+        char finalPath[MAX_PATH] = {};
+        const DWORD length =
+            Sys::GetFinalPathNameByHandleA(lookUp, finalPath, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (*c.finalName) {
+            EXPECT_EQ(std::string(finalPath, length), "\\\\?\\" + tree.Path(c.finalName));
+        }
+        Sys::CloseHandle(lookUp);
+    }
+    Sys::SetLastError(0);
+    const HANDLE reader = Sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           c.flags, nullptr);
+    if (reader != INVALID_HANDLE_VALUE) Sys::CloseHandle(reader);
+    EXPECT_EQ(reader == INVALID_HANDLE_VALUE ? Sys::GetLastError() : 0, c.readError);
+}
+
+void LinkTo(const Testing::TempTree& tree, const std::filesystem::path& target) {
+    std::filesystem::create_symlink(target, tree.Native("name"));
+}
+
+void MakeFifo(const Testing::TempTree& tree, const char* name) { ASSERT_EQ(::mkfifo(tree.Native(name).c_str(), 0644), 0); }
+
+constexpr DWORD kItself = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+INSTANTIATE_TEST_SUITE_P(
+    LinuxFiles, NameKindTest,
+    testing::Values(
+        NameCase{"AFile", [](const auto& tree) { tree.MakeFile("name", "x"); }, kItself, 0, FILE_TYPE_DISK,
+                 FILE_ATTRIBUTE_NORMAL, 0, "name", 0},
+        NameCase{"ALinkFollowed", [](const auto& tree) { LinkTo(tree, tree.Native("target.txt")); },
+                 FILE_ATTRIBUTE_NORMAL, 0, FILE_TYPE_DISK, FILE_ATTRIBUTE_NORMAL, 0, "target.txt", 0},
+        NameCase{"ALinkItself", [](const auto& tree) { LinkTo(tree, tree.Native("target.txt")); }, kItself, 0,
+                 FILE_TYPE_DISK, FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, "name", 0},
+        NameCase{"ADanglingLinkFollowed", [](const auto& tree) { LinkTo(tree, tree.Native("missing")); },
+                 FILE_ATTRIBUTE_NORMAL, ERROR_FILE_NOT_FOUND, 0, 0, 0, "", ERROR_FILE_NOT_FOUND},
+        NameCase{"ADanglingLinkItself", [](const auto& tree) { LinkTo(tree, tree.Native("missing")); }, kItself, 0,
+                 FILE_TYPE_DISK, FILE_ATTRIBUTE_REPARSE_POINT, IO_REPARSE_TAG_SYMLINK, "name", 0},
+        NameCase{"AFolderWithBackupSemantics", [](const auto& tree) { tree.MakeFolder("name"); }, kItself, 0,
+                 FILE_TYPE_DISK, FILE_ATTRIBUTE_DIRECTORY, 0, "name", 0},
+        NameCase{"AFolderAsAFile", [](const auto& tree) { tree.MakeFolder("name"); }, FILE_ATTRIBUTE_NORMAL,
+                 ERROR_ACCESS_DENIED, 0, 0, 0, "", ERROR_ACCESS_DENIED},
+        NameCase{"AFifo", [](const auto& tree) { MakeFifo(tree, "name"); }, kItself, 0, FILE_TYPE_PIPE,
+                 FILE_ATTRIBUTE_NORMAL, 0, "name", ERROR_ACCESS_DENIED},
+        NameCase{"ALinkToAFifo",
+                 [](const auto& tree) {
+                     MakeFifo(tree, "fifo");
+                     LinkTo(tree, tree.Native("fifo"));
+                 },
+                 FILE_ATTRIBUTE_NORMAL, 0, FILE_TYPE_PIPE, FILE_ATTRIBUTE_NORMAL, 0, "fifo", ERROR_ACCESS_DENIED},
+        NameCase{"ALinkToADevice", [](const auto& tree) { LinkTo(tree, "/dev/zero"); }, FILE_ATTRIBUTE_NORMAL, 0,
+                 FILE_TYPE_CHAR, FILE_ATTRIBUTE_NORMAL, 0, "", ERROR_ACCESS_DENIED}),
+    [](const testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
 
 struct MountCase {
     const char* name;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/symbol_file.h"
 #include "platform/sys.h"
@@ -28,8 +29,8 @@ const std::string kOriginal = Testing::SymbolFileBytes(kRecords, "tail");
 const std::string kSortedFile = Testing::SymbolFileBytes(kSorted, "tail");
 
 // Where the run is ended: the nth call of one kind (the backup's records are the first write, its
-// trailer the second, the file's the third; the backup is flushed first, the file second), in the
-// middle of a write or before any other call.
+// trailer the second, the file's the third; the backup is flushed first, its folder second, the file
+// third), in the middle of a write or before any other call.
 enum class At { Write, Flush, Delete };
 
 struct Point {
@@ -74,20 +75,26 @@ const Point kPoints[] = {
     {"in the middle of the backup's trailer", At::Write, 2},
     {"before the backup is flushed", At::Flush, 1},
     {"in the middle of the file's write", At::Write, 3},
-    {"before the file is flushed", At::Flush, 2},
+    {"before the backup's folder is flushed", At::Flush, 2},
+    {"before the file is flushed", At::Flush, 3},
     {"before the backup is removed", At::Delete, 1},
 };
+
+// A child process as the program is started: a process group of its own, whose parent is outside it
+// (the system discards a stopping signal sent to an orphaned group, which the tests' own group is
+// when a script runs them), no core dumps, and every signal's action the default.
+void BecomeAProgram() {
+    ::setpgid(0, 0);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    for (int caught = 1; caught < NSIG; ++caught) ::signal(caught, SIG_DFL);
+}
 
 // Sorts the folder in a child process to which the signal comes at the point.
 pid_t StartSortSignalledAt(const Testing::TempTree& tree, const Point& where, int signal) {
     const pid_t child = ::fork();
     if (child == 0) {
-        // A process group of its own, whose parent is outside it: the system discards a stopping
-        // signal sent to an orphaned group, which the tests' own group is when a script runs them.
-        ::setpgid(0, 0);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        for (int caught = 1; caught < NSIG; ++caught) ::signal(caught, SIG_DFL);
+        BecomeAProgram();
         point = where;
         endingSignal = signal;
         Sys::Table().WriteFile = WriteHalfThenEnd;
@@ -173,6 +180,40 @@ TEST(InterruptedWrite, AfterSigkillAtAnyPointTheNextRunLeavesTheFileWholeAndSort
         EXPECT_EQ(tree.ReadFile("S\\symbols.sel"), kSortedFile);
         EXPECT_FALSE(BackupLeft(tree));
     }
+}
+
+// Trace mode's lines, with Ctrl+C pressed as the third step of the ordering table begins.
+class InterruptedInTheTable final : public TraceSink {
+public:
+    bool Shown() const override { return true; }
+    void Line(std::string_view text) override {
+        if (text == "|           СОРТИРОВКА ИНСТРУМЕНТОВ           |" && ++steps_ == 3) ::kill(::getpid(), SIGINT);
+    }
+
+private:
+    int steps_ = 0;
+};
+
+// The ordering table grows with the square of the list (hours for a long one): Ctrl+C there ends
+// the run at once, before its backup is made or anything of the file written.
+TEST(InterruptedWrite, CtrlCDuringTheOrderingTableEndsTheRunWithTheFileUntouched) {
+    const Testing::TempTree tree;
+    Testing::MakeSymbolFile(tree, "S", kOriginal);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BecomeAProgram();
+        InterruptedInTheTable trace;
+        Utils::FileHdd file;
+        SymbolList working;
+        SymbolList ordered;
+        SortSymbolFile(tree.Path("S"), trace, file, working, ordered);
+        ::_exit(0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "the run went on after Ctrl+C";
+    EXPECT_EQ(tree.ReadFile("S\\symbols.sel"), kOriginal);
+    EXPECT_FALSE(BackupLeft(tree));
 }
 
 }  // namespace
