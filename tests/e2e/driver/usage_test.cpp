@@ -46,7 +46,7 @@ TEST_F(UsageTest, HelpAndVersionWordsShowTheirTextAndTouchNothing) {
 }
 
 TEST_F(UsageTest, TheHelpNamesTheWordsAndTheFolders) {
-    if (!TheConfig().windows) GTEST_SKIP() << "the Linux program's help speaks Linux: LinuxHelpTest";
+    if (!TheConfig().windows) GTEST_SKIP() << "the Linux program's help speaks Linux: TheLinuxHelpSpeaksTheLanguageOfTheLocale";
     const UserRun run = RunAsUser(Scratch(), {"--help"});
     const std::string text = TheConfig().windows && !run.boxes.empty() ? run.boxes[0].text : run.output;
     for (const char* part : {"Запуск: Quovalinder [режим] [каталог]", "\"debug\"", "%APPDATA%\\MetaQuotes\\Terminal",
