@@ -28,11 +28,6 @@ CurrentFolder WindowsFolder() {
     return {.programPath = "C:\\windows", .driveFolder = ProgramDriveFolder('C'), .names = {"windows"}};
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // The folder that the collapsed names lead to from the drive's folder, each found as a Windows
 // path finds it; a name that the collapse left as it was is the folder on the way itself.
 std::optional<std::vector<std::string>> NamesFound(const std::string& driveFolder, const std::vector<std::string>& onDisk,

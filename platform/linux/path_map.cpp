@@ -267,6 +267,11 @@ std::string Child(const std::string& folder, const std::string& name) {
 
 bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 FolderListing ListingOf(const std::string& folder) { return FolderListing(::opendir(folder.c_str())); }
 
 }  // namespace Linux

@@ -80,6 +80,9 @@ std::string Child(const std::string& folder, const std::string& name);
 // "." or "..", the entries a folder listing gives for the folder itself and its parent.
 bool IsDotName(std::string_view name);
 
+// Whether a file system path leads to a folder, through links too.
+bool IsFolder(const std::string& path);
+
 // A folder's listing as opendir gives it, closed when it goes; null when the folder cannot be
 // listed, errno telling why.
 struct FolderCloser {

@@ -31,11 +31,6 @@ constexpr PrefixPlace kPrefixPlaces[] = {
     {"HOME", "Games", true},                                              // Lutris
 };
 
-bool IsFolder(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // A folder that is not there, or is a file, holds no prefix; anything else that keeps it from
 // being listed is told.
 bool Missing(int error) { return error == ENOENT || error == ENOTDIR; }
