@@ -322,12 +322,6 @@ void KeySort::Sort() {
     BucketQueue(keys_, layout_->firstPass.buckets, count, threads, records_.data()).SortAll();
 }
 
-KeyList SortedKeys(const SymbolList& records) {
-    KeySort sort(records);
-    sort.Sort();
-    return std::move(sort.Keys());
-}
-
 // Source k is made over bytes 4k to 4k + 3, which lie within key k / 4. That key comes no later
 // than key k, whose position is read just before, so no source is written over a key whose
 // position has not been read yet. Each source begins its life there by placement new, as a number

@@ -42,9 +42,6 @@ private:
     KeyList keys_;
 };
 
-// Both steps at once.
-KeyList SortedKeys(const SymbolList& records);
-
 // The positions of the first count keys, in their order, written over the front of the keys' own
 // memory, which the keys no longer need: the sources that PermuteInPlace takes to move each record
 // to its slot of the name order.
