@@ -6,6 +6,7 @@
 #include "ordering.h"
 #include "program_paths.h"
 #include "records_digest.h"
+#include "utils/paths.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ std::string IncompleteBackupPath(const std::string& filePath) { return filePath 
 
 std::string OutdatedBackupPath(const std::string& filePath) { return filePath + std::string(kOutdatedSuffix); }
 
+namespace {
+
 BackupNames SuffixedBackupNames(const std::string& filePath) {
     return {SortingBackupPath(filePath), IncompleteBackupPath(filePath), OutdatedBackupPath(filePath)};
 }
@@ -68,6 +71,15 @@ BackupNames ShortBackupNames(const std::string& filePath) {
     const std::string folder = ParentFolder(filePath) + "\\";
     return {folder + std::string(kShortBackupName), folder + std::string(kShortIncompleteName),
             folder + std::string(kShortOutdatedName)};
+}
+
+}  // namespace
+
+std::vector<BackupNames> BackupNamesBeside(const std::string& filePath) {
+    std::vector<BackupNames> names;
+    if (Utils::IsValidPath(SortingBackupPath(filePath))) names.push_back(SuffixedBackupNames(filePath));
+    names.push_back(ShortBackupNames(filePath));
+    return names;
 }
 
 std::string TrailerBytes(const BackupTrailer& trailer) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "symbol_record.h"
 
@@ -34,8 +35,9 @@ struct BackupNames {
     std::string incomplete;
     std::string outdated;
 };
-BackupNames SuffixedBackupNames(const std::string& filePath);
-BackupNames ShortBackupNames(const std::string& filePath);
+// The names beside a file that a run looks for a backup under, in this order: the suffixed ones
+// where they fit, then the short ones. A new backup takes the first.
+std::vector<BackupNames> BackupNamesBeside(const std::string& filePath);
 
 // The backup's trailer reaches this far behind its records.
 constexpr std::size_t kSortingBackupTrailerSize = 48;

@@ -162,9 +162,7 @@ SortingCommit::~SortingCommit() {
 // One backup per file, beside the file itself, whatever name the run reached it by: beside a link's
 // target, so that a run on any name of the file finds it. Under either of its names (journal.h).
 void SortingCommit::RollBackHotJournals() {
-    if (Utils::IsValidPath(SortingBackupPath(identity_.finalPath)))
-        RollBackHotJournal(SuffixedBackupNames(identity_.finalPath));
-    RollBackHotJournal(ShortBackupNames(identity_.finalPath));
+    for (const BackupNames& names : BackupNamesBeside(identity_.finalPath)) RollBackHotJournal(names);
 }
 
 // The one answer to each verdict (journal.h).
@@ -257,10 +255,7 @@ void SortingCommit::RefuseBeyondFileSizeLimit(const SymbolList& read) const {
 void SortingCommit::BeginJournal(const SymbolList& read) {
     // The final path is never longer than the longest path (a longer one does not lead back to the
     // file, which is refused as a link to another), so the short name always fits.
-    const std::string& beside = identity_.finalPath;
-    journal_.Init(Utils::IsValidPath(SortingBackupPath(beside)) ? SortingBackupPath(beside)
-                                                                : ShortBackupNames(beside).backup,
-                  nullptr, true);
+    journal_.Init(BackupNamesBeside(identity_.finalPath).front().backup, nullptr, true);
     journal_.ShareMode = 0;
     // Its bytes are for the disk alone: written through, they need no room in the system's cache.
     journal_.FlagsAndAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH;
