@@ -202,6 +202,8 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 1. The records are read, and the file size limit is compared with what the commit will write.
     const SymbolList& read = ReadRecords(records);
     if (IsInNameOrder(read)) return LeaveInOrder(records, read);
+    // Taken of the records as read, before the ordering moves them; a list left in order needs none.
+    identity_ = WithRecordsRead(identity_, read);
     RefuseBeyondFileSizeLimit(read);
     // Trace mode's ordering comes first, while Ctrl+C still ends the run with the file untouched.
     const SymbolList* sorted = records.OrdersAside() ? &records.Order() : nullptr;
@@ -222,9 +224,7 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
 
 const SymbolList& SortingCommit::ReadRecords(RecordsInMemory& records) {
     PositionBehindHeader(file_);
-    const SymbolList& read = records.Read(file_, RecordCount(size_));
-    identity_ = WithRecordsRead(identity_, read);
-    return read;
+    return records.Read(file_, RecordCount(size_));
 }
 
 // A list in order already is left as it is, and the file is closed at once: no lock of the run's
