@@ -7,10 +7,10 @@
 #include "platform/sys.h"
 #include "running_terminal.h"
 #include "sorting_commit.h"
+#include "symbol_file.h"
 #include "unreached_servers.h"
 #include "usage.h"
 #include "utils/boxes.h"
-#include "utils/paths.h"
 
 namespace {
 
@@ -35,13 +35,9 @@ std::string Quoted(const std::string& folder) { return "\"" + folder + "\""; }
 // passes over both.
 std::optional<SymbolFileOrder> ReadOrderOf(const std::string& folder, TraceSink& trace, UnreachedServers& unreached) {
     const std::string path = folder + "\\symbols.sel";
-    trace.FolderHeader(path);
-    const Utils::PathKind kind = Utils::GetPathKind(path);
-    // The search's error, read before anything else can change it.
-    const DWORD searchError = Sys::GetLastError();
-    if (kind != Utils::PathKind::File) {
-        if (std::optional<UnreachedServer> missed = PassOverFolderWithoutFile(folder, path, kind, searchError, trace))
-            unreached.push_back(std::move(*missed));
+    SymbolFileSearch search = SearchSymbolFile(folder, path, trace);
+    if (!search.found) {
+        if (search.unreached) unreached.push_back(std::move(*search.unreached));
         return std::nullopt;
     }
     const SymbolFileOrder order = ReadSymbolFileOrder(path);

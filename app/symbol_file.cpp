@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "ordering.h"
 #include "platform/sys.h"
@@ -96,15 +97,21 @@ private:
 
 }  // namespace
 
+SymbolFileSearch SearchSymbolFile(const std::string& folder, const std::string& filePath, TraceSink& trace) {
+    trace.FolderHeader(filePath);
+    const Utils::PathKind kind = Utils::GetPathKind(filePath);
+    // The search's error, read before anything else can change it.
+    const DWORD searchError = Sys::GetLastError();
+    if (kind != Utils::PathKind::File) return {false, PassOverFolderWithoutFile(folder, filePath, kind, searchError, trace)};
+    std::optional<UnreachedServer> tooLong = PassOverPathTooLong(folder, filePath, trace);
+    return {!tooLong, std::move(tooLong)};
+}
+
 std::optional<UnreachedServer> SortSymbolFile(const std::string& folder, TraceSink& trace, Utils::FileHdd& file,
                                               SymbolList& working, SymbolList& ordered) {
     const std::string path = folder + "\\symbols.sel";
-    trace.FolderHeader(path);
-    const Utils::PathKind kind = Utils::GetPathKind(path);
-    // The search's error, read before anything else can change it.
-    const DWORD searchError = Sys::GetLastError();
-    if (kind != Utils::PathKind::File) return PassOverFolderWithoutFile(folder, path, kind, searchError, trace);
-    if (std::optional<UnreachedServer> tooLong = PassOverPathTooLong(folder, path, trace)) return tooLong;
+    SymbolFileSearch search = SearchSymbolFile(folder, path, trace);
+    if (!search.found) return std::move(search.unreached);
     SortingCommit commit(file, path);
     trace.FileSize(commit.FileSize());
     RunLists lists(working, ordered, trace);

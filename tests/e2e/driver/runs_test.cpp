@@ -278,7 +278,8 @@ TEST_P(UnreachedServersTest, AreNamedBeforeTheClosingNoticeWhileTheOthersAreSort
 }
 
 // A folder word relative to the current folder gives short paths whose full form may still pass
-// 260 bytes: that list is named as too long, the others sorted; one of 260 bytes is sorted.
+// 260 bytes: that list is named as too long, the others sorted; one of 260 bytes is sorted. A
+// preview names it so too.
 TEST_P(UnreachedServersTest, AListWhoseFullPathPasses260BytesIsNamedAsTooLong) {
     const std::string history = Shown(History()) + "\\";
     for (const std::size_t fullLength : {260u, 261u, 300u}) {
@@ -301,6 +302,13 @@ TEST_P(UnreachedServersTest, AListWhoseFullPathPasses260BytesIsNamedAsTooLong) {
         EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
         const std::string notReached = AsWritten(Trace::NotReached("history\\" + longName, kPathTooLong));
         EXPECT_EQ(run.output.find(notReached) != std::string::npos, trace && tooLong) << run.output;
+        if (trace) continue;
+
+        // The preview passes over the same list and names it the same way.
+        const UserRun preview = RunAsUser(Terminal(), {"--check", "run", "history"});
+
+        EXPECT_EQ(!preview.boxes.empty() && preview.boxes.front() == UnreachedBox({{longName, kPathTooLong}}), tooLong);
+        EXPECT_EQ(Differences(SymbolFilesBelow(History()), expected), "");
     }
 }
 
