@@ -11,8 +11,6 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// The longest path the system has, with its terminating zero.
-constexpr DWORD kLongestFinalPath = 32768;
 
 bool Invalid(HANDLE handle) { return handle == INVALID_HANDLE_VALUE || handle == nullptr; }
 
@@ -26,16 +24,7 @@ bool SameAsciiCaseAside(std::string_view left, std::string_view right) {
 // Under Wine a link to a file looks like the file itself, to the search and to an open alike; only
 // its final path, which is its target's, tells it.
 bool LeadsElsewhere(HANDLE handle, const std::string& path) {
-    std::string finalPath(kLongestFinalPath, '\0');
-    const DWORD length = CheckedCall(
-        "WhatStandsAt", "Не получен конечный путь к файлу:", path,
-        [&] {
-            return Sys::GetFinalPathNameByHandleA(handle, finalPath.data(), kLongestFinalPath,
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        },
-        [](DWORD answer) { return answer == 0 || answer >= kLongestFinalPath; });
-    finalPath.resize(length);
-    return !SameAsciiCaseAside(ShownFinalPath(finalPath), path);
+    return !SameAsciiCaseAside(ShownFinalPath(FinalPathByHandle(handle, path, "WhatStandsAt")), path);
 }
 
 std::string WhatItIs(AtName what) {

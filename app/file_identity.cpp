@@ -25,22 +25,20 @@ using WideText = std::basic_string<WCHAR>;
 // In the system's long form, \\?\ and the path, as code page text (for the box and a look-up) and
 // as the names really are (for comparing them: code page text may have a letter put for another).
 template <class Char, class Query>
-std::basic_string<Char> FinalPath(const Utils::FileHdd& file, Query query, const char* function) {
+std::basic_string<Char> FinalPath(HANDLE handle, const std::string& path, Query query, const char* function) {
     std::basic_string<Char> finalPath(kLongestFinalPath, Char{});
     const DWORD length = CheckedCall(
-        function, "Не получен конечный путь к файлу:", file.Path,
-        [&] { return query(file.Handle, finalPath.data(), kLongestFinalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS); },
+        function, "Не получен конечный путь к файлу:", path,
+        [&] { return query(handle, finalPath.data(), kLongestFinalPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS); },
         [](DWORD answer) { return answer == 0 || answer >= kLongestFinalPath; });
     finalPath.resize(length);
     return finalPath;
 }
 
-std::string FinalPathOf(const Utils::FileHdd& file) {
-    return FinalPath<char>(file, Sys::GetFinalPathNameByHandleA, "FinalPathOf");
-}
+std::string FinalPathOf(const Utils::FileHdd& file) { return FinalPathByHandle(file.Handle, file.Path, "FinalPathOf"); }
 
 WideText ExactFinalPathOf(const Utils::FileHdd& file) {
-    return FinalPath<WCHAR>(file, Sys::GetFinalPathNameByHandleW, "ExactFinalPathOf");
+    return FinalPath<WCHAR>(file.Handle, file.Path, Sys::GetFinalPathNameByHandleW, "ExactFinalPathOf");
 }
 
 WCHAR AsciiLower(WCHAR letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<WCHAR>(letter - 'A' + 'a') : letter; }
@@ -155,6 +153,10 @@ std::uint64_t DigestOfRecordsInFile(Utils::FileHdd& file, std::uint64_t recordBy
 }
 
 }  // namespace
+
+std::string FinalPathByHandle(HANDLE handle, const std::string& path, const char* function) {
+    return FinalPath<char>(handle, path, Sys::GetFinalPathNameByHandleA, function);
+}
 
 // Without the long-path prefix, and a network path with the two backslashes it begins with.
 std::string ShownFinalPath(const std::string& finalPath) {

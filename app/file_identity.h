@@ -25,6 +25,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The final path of what the handle opened by path leads to, as the system gives it, in one call;
+// a failure is thrown as the text of the function named.
+std::string FinalPathByHandle(HANDLE handle, const std::string& path, const char* function);
 // A final path as the system gives it (\\?\C:\..., \\?\UNC\...) as paths are written elsewhere.
 std::string ShownFinalPath(const std::string& finalPath);
 
