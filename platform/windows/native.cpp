@@ -46,7 +46,7 @@ std::string EnvironmentVariable(const char* name) {
 // (narrow_names.h), given the same text in UTF-16; as given when the folder has no such form, or
 // when the narrow text is not that text.
 std::string ReachableFolder(const std::string& narrow, const std::wstring& wide) {
-    if (Windows::SharedSpelling(wide) == narrow || Windows::SystemSpelling(wide) != narrow) return narrow;
+    if (Windows::SystemSpelling(wide) != narrow) return narrow;
     return Windows::NarrowPath(wide).value_or(narrow);
 }
 
@@ -196,7 +196,6 @@ std::string InstallationFolderPath(const std::string&, const std::string& namedF
 
 std::string ProgramText(std::u16string_view text) {
     const std::wstring wide(text.begin(), text.end());
-    if (std::optional<std::string> shared = Windows::SharedSpelling(wide)) return *shared;
     return Windows::NarrowPath(wide).value_or(Windows::SystemSpelling(wide));
 }
 
