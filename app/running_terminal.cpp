@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "field_text.h"
 #include "place.h"
@@ -51,6 +53,28 @@ bool TerminalRuns(const std::string& installationFolder) {
     return false;
 }
 
+namespace {
+
+// A terminal of the run as its check found it.
+struct CheckedTerminal {
+    std::string installationFolder;  // as the first of its server folders led to it
+    bool running;
+};
+
+// Each terminal of the run checked once, when the first of its server folders is met.
+class RunningTerminalChecks {
+public:
+    // The terminal a server folder belongs to: its installation folder, one for every path of it,
+    // and whether its terminal runs, which is traced when found. Nothing for a server folder in no
+    // terminal's history.
+    std::optional<CheckedTerminal> Of(const std::string& serverFolder, TraceSink& trace);
+
+private:
+    std::string lastTerminalFolder_;  // the terminal folder of the server folder before
+    std::optional<CheckedTerminal> lastTerminal_;
+    std::vector<std::pair<Place, CheckedTerminal>> checked_;
+};
+
 std::optional<CheckedTerminal> RunningTerminalChecks::Of(const std::string& serverFolder, TraceSink& trace) {
     const std::optional<std::string> terminal = TerminalFolderOf(serverFolder);
     if (!terminal) return std::nullopt;
@@ -66,6 +90,8 @@ std::optional<CheckedTerminal> RunningTerminalChecks::Of(const std::string& serv
     checked_.emplace_back(std::move(installation), checked);
     return lastTerminal_ = checked;
 }
+
+}  // namespace
 
 TerminalsOfRun CheckTerminalsOfRun(const std::vector<std::string>& serverFolders, TraceSink& trace) {
     RunningTerminalChecks checks;

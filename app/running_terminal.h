@@ -2,37 +2,14 @@
 // so nothing of a terminal is written while it runs.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "place.h"
 #include "trace.h"
 
 // Whether a process whose program is terminal.exe of the installation folder runs, by whatever
 // path it was started. When the system cannot list its processes, none is known to run.
 bool TerminalRuns(const std::string& installationFolder);
-
-// A terminal of the run as its check found it.
-struct CheckedTerminal {
-    std::string installationFolder;  // as the first of its server folders led to it
-    bool running;
-};
-
-// Each terminal of the run checked once, when the first of its server folders is met.
-class RunningTerminalChecks {
-public:
-    // The terminal a server folder belongs to: its installation folder, one for every path of it,
-    // and whether its terminal runs, which is traced when found. Nothing for a server folder in no
-    // terminal's history.
-    std::optional<CheckedTerminal> Of(const std::string& serverFolder, TraceSink& trace);
-
-private:
-    std::string lastTerminalFolder_;  // the terminal folder of the server folder before
-    std::optional<CheckedTerminal> lastTerminal_;
-    std::vector<std::pair<Place, CheckedTerminal>> checked_;
-};
 
 // A running terminal of the run and its server folders, none of which is sorted while it runs.
 struct RunningInstallation {
