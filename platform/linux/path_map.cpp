@@ -274,4 +274,15 @@ bool IsFolder(const std::string& path) {
 
 FolderListing ListingOf(const std::string& folder) { return FolderListing(::opendir(folder.c_str())); }
 
+std::optional<std::vector<std::string>> SortedEntriesOf(const std::string& folder) {
+    const FolderListing listing = ListingOf(folder);
+    if (!listing) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing.get()))
+        if (!IsDotName(entry->d_name)) names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name = Child(folder, name);
+    return names;
+}
+
 }  // namespace Linux

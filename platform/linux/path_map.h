@@ -90,5 +90,8 @@ struct FolderCloser {
 };
 using FolderListing = std::unique_ptr<DIR, FolderCloser>;
 FolderListing ListingOf(const std::string& folder);
+// A folder's entries but "." and "..", as paths, in the byte order of their names, so that every
+// run meets them in one order; none when the folder cannot be listed, errno telling why.
+std::optional<std::vector<std::string>> SortedEntriesOf(const std::string& folder);
 
 }  // namespace Linux

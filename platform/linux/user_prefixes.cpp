@@ -1,6 +1,5 @@
 #include "user_prefixes.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,17 +36,9 @@ bool Missing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // The sub-folders of a prefix manager's folder, by name, so that every run finds them in one order.
 std::vector<std::string> SubFoldersByName(const std::string& folder, PrefixSearch& search) {
-    std::vector<std::string> names;
-    const FolderListing listing = ListingOf(folder);
-    if (!listing) {
-        if (!Missing(errno)) search.unread.push_back({folder, errno});
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing.get()))
-        if (!IsDotName(entry->d_name)) names.emplace_back(entry->d_name);
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = Child(folder, name);
-    return names;
+    std::optional<std::vector<std::string>> entries = SortedEntriesOf(folder);
+    if (!entries && !Missing(errno)) search.unread.push_back({folder, errno});
+    return std::move(entries).value_or(std::vector<std::string>{});
 }
 
 // A folder is a prefix when it holds drive_c; one whose drive_c cannot be read (its users folder

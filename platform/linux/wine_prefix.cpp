@@ -162,15 +162,7 @@ constexpr char kApplicationDataBelowUser[] = "AppData/Roaming";
 
 // The users' folders of a prefix, by name, so that every run finds the terminals in one order.
 std::vector<std::string> UserFolders(const std::string& prefix) {
-    const std::string users = Child(prefix, "drive_c/users");
-    std::vector<std::string> names;
-    if (const FolderListing listing = ListingOf(users)) {
-        while (const dirent* entry = ::readdir(listing.get()))
-            if (!IsDotName(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = Child(users, name);
-    return names;
+    return SortedEntriesOf(Child(prefix, "drive_c/users")).value_or(std::vector<std::string>{});
 }
 
 }  // namespace
