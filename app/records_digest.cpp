@@ -62,6 +62,13 @@ std::uint64_t HashOfBlock(const unsigned char* bytes, std::size_t count, std::si
     return BlockHash(bytes + first, std::min(kRecordsDigestBlock, count - first));
 }
 
+// The digest of the records is their blocks' hashes folded in the blocks' order.
+std::uint64_t FoldedHashes(const std::vector<std::uint64_t>& hashes) {
+    std::uint64_t digest = kFoldStart;
+    for (const std::uint64_t hash : hashes) digest = Folded(digest, hash);
+    return digest;
+}
+
 }  // namespace
 
 std::uint64_t RecordsDigest(const void* bytes, std::size_t count) {
@@ -74,9 +81,7 @@ std::uint64_t RecordsDigest(const void* bytes, std::size_t count) {
         for (std::size_t block = chunk.first; block < chunk.last; ++block)
             hashes[block] = HashOfBlock(at, count, block);
     });
-    std::uint64_t digest = kFoldStart;
-    for (const std::uint64_t hash : hashes) digest = Folded(digest, hash);
-    return digest;
+    return FoldedHashes(hashes);
 }
 
 std::uint64_t RecordsDigest(const SymbolList& records) {
@@ -126,7 +131,5 @@ std::uint64_t RecordsDigestOfReads(std::uint64_t count, const ReadBlock& read) {
         }
     });
     if (failure) std::rethrow_exception(failure);
-    std::uint64_t digest = kFoldStart;
-    for (const std::uint64_t hash : hashes) digest = Folded(digest, hash);
-    return digest;
+    return FoldedHashes(hashes);
 }
