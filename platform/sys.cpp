@@ -77,7 +77,6 @@ DWORD Shortened(const Fault::Plan& plan, DWORD count) {
 }
 
 // The code page of every text the program writes.
-constexpr UINT kProgramCodePage = 1251;
 
 using WideText = std::basic_string<WCHAR>;
 

@@ -125,6 +125,8 @@ int MessageBoxTimeoutW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WOR
                        DWORD milliseconds);
 // The system's code page for programs without Unicode (the ANSI code page).
 UINT GetACP();
+// The code page the program's own texts are written in, whatever the system's is.
+constexpr UINT kProgramCodePage = 1251;
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR text, int size);
 DWORD CharUpperBuffA(LPSTR text, DWORD length);
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount);

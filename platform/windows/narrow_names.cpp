@@ -9,7 +9,6 @@
 namespace Windows {
 namespace {
 
-constexpr UINT kProgramCodePage = 1251;
 
 std::string InCodePage(UINT codePage, std::wstring_view text) {
     if (text.empty()) return {};
@@ -58,7 +57,8 @@ std::wstring SystemText(std::string_view bytes) { return FromCodePage(CP_ACP, by
 std::optional<std::string> SharedSpelling(std::wstring_view name) {
     const std::string bytes = InCodePage(CP_ACP, name);
     if (FromCodePage(CP_ACP, bytes) != name) return std::nullopt;
-    if (Sys::GetACP() != kProgramCodePage && FromCodePage(kProgramCodePage, bytes) != name) return std::nullopt;
+    if (Sys::GetACP() != Sys::kProgramCodePage && FromCodePage(Sys::kProgramCodePage, bytes) != name)
+        return std::nullopt;
     return bytes;
 }
 

@@ -131,13 +131,12 @@ BOOL WINAPI FindNextFileA(HANDLE search, LPWIN32_FIND_DATAA entry) {
 
 DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                             DWORD size, va_list* arguments) {
-    constexpr UINT kProgramCodePage = 1251;
-    if (Sys::GetACP() == kProgramCodePage || !buffer || size == 0)
+    if (Sys::GetACP() == Sys::kProgramCodePage || !buffer || size == 0)
         return ::FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
     std::wstring wide(size, L'\0');
     const DWORD length = ::FormatMessageW(flags, source, messageId, languageId, wide.data(), size, arguments);
     if (length == 0) return 0;
-    const int bytes = ::WideCharToMultiByte(kProgramCodePage, 0, wide.data(), static_cast<int>(length), buffer,
+    const int bytes = ::WideCharToMultiByte(Sys::kProgramCodePage, 0, wide.data(), static_cast<int>(length), buffer,
                                             static_cast<int>(size - 1), nullptr, nullptr);
     buffer[std::max(bytes, 0)] = '\0';
     return static_cast<DWORD>(std::max(bytes, 0));
