@@ -1,6 +1,6 @@
 // The process calls of the layer (processes.h). A snapshot takes the list of /proc whole when it
-// is made, as a Windows snapshot is; a process handle stands for a process number, and its
-// program path is read from /proc when it is asked for.
+// is made, as a Windows snapshot is, but for the kernel's own threads; a process handle stands for
+// a process number, and its program path is read from /proc when it is asked for.
 #include "processes.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -254,13 +255,60 @@ PROCESSENTRY32 EntryOf(DWORD processId, const std::string& name) {
     return entry;
 }
 
-// The process numbers of /proc now.
+// The process numbers of a /proc file that lists them, separated by spaces.
+std::vector<DWORD> ProcessIdsIn(std::string_view text) {
+    std::vector<DWORD> processIds;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (const std::optional<DWORD> processId = ProcessIdOf(text.substr(start, end - start)))
+            processIds.push_back(*processId);
+        start = end + 1;
+    }
+    return processIds;
+}
+
+// kthreadd starts every thread of the kernel's own and is process 2 where /proc is the machine's.
+constexpr DWORD kKernelThreadStarter = 2;
+// PF_KTHREAD, which only the kernel sets, in the flags of /proc/N/stat.
+constexpr unsigned long kKernelThreadFlag = 0x00200000;
+
+// Whether a process is one of the kernel's own threads. The flags are the seventh field behind
+// the name in parentheses, which may hold spaces and parentheses of its own.
+bool IsKernelThread(DWORD processId) {
+    const std::optional<std::string> stat = ReadWhole(ProcessFolder(processId) + "/stat");
+    const std::size_t nameEnd = stat ? stat->rfind(')') : std::string::npos;
+    if (nameEnd == std::string::npos) return false;
+    const char* field = stat->c_str() + nameEnd + 1;
+    for (int skipped = 0; skipped < 6 && field; ++skipped) field = std::strchr(field + 1, ' ');
+    return field && (std::strtoul(field, nullptr, 10) & kKernelThreadFlag) != 0;
+}
+
+// The kernel's own threads run no program, and a machine runs a hundred or more of them (168 of
+// the 185 processes of the benchmark's machine): a snapshot passes them over without a look at
+// each. They are kthreadd and its children, beside which are only the helper programs the
+// kernel itself starts (a module loader, a core dump handler), no terminal among them. In a
+// container's own process numbers, process 2 is one of the container's programs, and none is
+// passed over.
+std::vector<DWORD> KernelThreads() {
+    if (!IsKernelThread(kKernelThreadStarter)) return {};
+    const std::string starter = ProcessFolder(kKernelThreadStarter);
+    std::vector<DWORD> threads = ProcessIdsIn(ReadWhole(starter + "/task/2/children").value_or(std::string()));
+    threads.push_back(kKernelThreadStarter);
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+// The process numbers of /proc now, but the kernel's own threads.
 std::optional<std::vector<DWORD>> ProcessIds() {
     const FolderListing listing = ListingOf("/proc");
     if (!listing) return std::nullopt;
+    const std::vector<DWORD> kernelThreads = KernelThreads();
     std::vector<DWORD> processIds;
-    while (const dirent* found = ::readdir(listing.get()))
-        if (const std::optional<DWORD> processId = ProcessIdOf(found->d_name)) processIds.push_back(*processId);
+    while (const dirent* found = ::readdir(listing.get())) {
+        const std::optional<DWORD> processId = ProcessIdOf(found->d_name);
+        if (processId && !std::binary_search(kernelThreads.begin(), kernelThreads.end(), *processId))
+            processIds.push_back(*processId);
+    }
     return processIds;
 }
 

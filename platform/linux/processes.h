@@ -1,9 +1,10 @@
 // The processes of the system as the program's process calls see them. Every process of /proc is
-// listed; the program it runs is found as a program of the same Wine prefix would find it: a
-// Windows program under Wine (a trading terminal) keeps the path it was started with as the first
-// word of its command line, a Windows path such as C:\Program Files (x86)\MetaTrader 4\terminal.exe
-// that only its Wine prefix gives a meaning, or a Unix one. A process whose /proc entries have
-// gone or cannot be read has no program path, and the caller passes it over.
+// listed but the kernel's own threads, which run no program; the program a process runs is found
+// as a program of the same Wine prefix would find it: a Windows program under Wine (a trading
+// terminal) keeps the path it was started with as the first word of its command line, a Windows
+// path such as C:\Program Files (x86)\MetaTrader 4\terminal.exe that only its Wine prefix gives a
+// meaning, or a Unix one. A process whose /proc entries have gone or cannot be read has no program
+// path, and the caller passes it over.
 #pragma once
 
 #include <optional>

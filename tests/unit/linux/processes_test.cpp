@@ -215,6 +215,22 @@ TEST(Processes, AnotherProgramIsListedByTheNameTheSystemKeeps) {
     EXPECT_STREQ(entry->szExeFile, "sleep");
 }
 
+// Where /proc is the machine's own, process 2 is kthreadd, the kernel's own thread that starts all
+// others; the snapshot passes over it and its children, and still lists a program started now.
+TEST(Processes, TheKernelsOwnThreadsAreNotListed) {
+    std::ifstream starter("/proc/2/comm");
+    std::string name;
+    if (!std::getline(starter, name) || name != "kthreadd") GTEST_SKIP() << "process 2 is not kthreadd here";
+    std::ifstream childrenFile("/proc/2/task/2/children");
+    DWORD child = 0;
+    ASSERT_TRUE(childrenFile >> child) << "kthreadd has no children listed";
+    const Sleeper other({"sleep"}, {});
+
+    EXPECT_EQ(Listed(2), std::nullopt);
+    EXPECT_EQ(Listed(child), std::nullopt);
+    EXPECT_TRUE(Listed(other.Id()));
+}
+
 struct NameCase {
     const char* name;
     const char* program;  // the process's short name is this one's, cut to 15 bytes
