@@ -2,8 +2,8 @@
 // xxHash64 (four lanes of 64-bit words multiplied and rotated, then the bytes left over, then the
 // avalanche), and the blocks' hashes folded in order. Any torn, changed or moved piece changes it,
 // and it costs little beside a read or a write of the same bytes. Being made of blocks, the
-// records in memory are hashed on several threads, and the records read again from a file one
-// block per read give the same digest, hashed on several threads as they arrive.
+// records in memory are hashed on several threads, and the records read again from a file give
+// the same digest, hashed as they arrive.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +22,8 @@ std::uint64_t RecordsDigest(const SymbolList& records);
 // Reads the next block of the bytes into memory, in order, or throws.
 using ReadBlock = std::function<void(void* into, std::uint32_t count)>;
 
-// The same digest of count bytes that read brings one block at a time (the last may be shorter).
-// The reads are made one after the other, in order, never two at once, though not all on the
-// calling thread: a few threads take turns at them, each hashing the block it read while the
-// next is read. What a read throws is thrown once every thread has ended.
+// The same digest of count bytes that read brings in order, never two reads at once: a few blocks
+// on the calling thread in pieces of 256 KiB, each hashed as it arrives; more one block a read,
+// though not all on the calling thread: a few threads take turns at the reads, each hashing the
+// block it read while the next is read. What a read throws is thrown once every thread has ended.
 std::uint64_t RecordsDigestOfReads(std::uint64_t count, const ReadBlock& read);

@@ -72,8 +72,9 @@ TEST(RecordsDigest, TellsEveryByteAndTheOrderOfTheBlocks) {
     EXPECT_NE(RecordsDigest(swapped.data(), swapped.size()), digest);
 }
 
-// Read again one block a read, in order, and hashed on the threads that take turns at the reads,
-// the bytes give the digest they give in memory.
+// Read again in order, a few blocks in pieces on the calling thread and more one block a read on
+// the threads that take turns at the reads, the bytes give the digest they give in memory; no read
+// takes more than a block or cuts a record.
 TEST(RecordsDigest, ReadAgainAsInMemory) {
     const struct {
         const char* what;
@@ -84,6 +85,7 @@ TEST(RecordsDigest, ReadAgainAsInMemory) {
         {"one record", 128},
         {"one whole block", kRecordsDigestBlock},
         {"a block and a record", kRecordsDigestBlock + 128},
+        {"seven blocks and a bit, in pieces", 7 * kRecordsDigestBlock + 40},
         {"nine blocks and a bit, on several threads", 9 * kRecordsDigestBlock + 40},
     };
     for (const auto& c : cases) {
@@ -92,8 +94,13 @@ TEST(RecordsDigest, ReadAgainAsInMemory) {
         Reads reads(bytes);
         EXPECT_EQ(RecordsDigestOfReads(bytes.size(), std::ref(reads)), RecordsDigest(bytes.data(), bytes.size()));
         EXPECT_EQ(reads.Done(), bytes.size());
-        for (std::size_t read = 0; read + 1 < reads.Sizes().size(); ++read)
-            EXPECT_EQ(reads.Sizes()[read], kRecordsDigestBlock) << "read " << read;
+        std::size_t done = 0;
+        for (std::size_t read = 0; read + 1 < reads.Sizes().size(); ++read) {
+            const std::size_t size = reads.Sizes()[read];
+            EXPECT_EQ(size % kSymbolRecordSize, 0u) << "read " << read;
+            EXPECT_LE(done % kRecordsDigestBlock + size, kRecordsDigestBlock) << "read " << read;
+            done += size;
+        }
     }
 }
 
