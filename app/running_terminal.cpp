@@ -35,17 +35,18 @@ std::string ImagePath(DWORD processId) {
 
 }  // namespace
 
+ProcessSnapshot::ProcessSnapshot() : snapshot_(Sys::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
+
 // Only processes named terminal.exe are opened, so that the check asks nothing of the others.
 // Their program is the installation's in whatever form its path comes (a terminal started as
 // C:\... under Wine, the sorter as Z:\...\drive_c\...).
-bool TerminalRuns(const std::string& installationFolder) {
-    const SystemHandle snapshot(Sys::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.Opened()) return false;
+bool ProcessSnapshot::TerminalRuns(const std::string& installationFolder) const {
+    if (!snapshot_.Opened()) return false;
     const Place program(Utils::AddTrailingBackslash(installationFolder) + kTerminalProgram);
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL listed = Sys::Process32First(snapshot.Get(), &entry); listed;
-         listed = Sys::Process32Next(snapshot.Get(), &entry)) {
+    for (BOOL listed = Sys::Process32First(snapshot_.Get(), &entry); listed;
+         listed = Sys::Process32Next(snapshot_.Get(), &entry)) {
         if (!SamePath(std::string(FieldText(entry.szExeFile)), kTerminalProgram)) continue;
         const std::string image = ImagePath(entry.th32ProcessID);
         if (!image.empty() && Place(image).IsSameAs(program)) return true;
@@ -70,6 +71,8 @@ public:
     std::optional<CheckedTerminal> Of(const std::string& serverFolder, TraceSink& trace);
 
 private:
+    // Listed when the first terminal is looked for, and looked through for every other.
+    std::optional<ProcessSnapshot> processes_;
     std::string lastTerminalFolder_;  // the terminal folder of the server folder before
     std::optional<CheckedTerminal> lastTerminal_;
     std::vector<std::pair<Place, CheckedTerminal>> checked_;
@@ -84,7 +87,8 @@ std::optional<CheckedTerminal> RunningTerminalChecks::Of(const std::string& serv
     const auto met = std::find_if(checked_.begin(), checked_.end(),
                                   [&](const auto& checked) { return checked.first.IsSameAs(installation); });
     if (met != checked_.end()) return lastTerminal_ = met->second;
-    const bool running = TerminalRuns(installation.Path());
+    if (!processes_) processes_.emplace();
+    const bool running = processes_->TerminalRuns(installation.Path());
     if (running) trace.FolderLines(kRunningLine, installation.Path());
     CheckedTerminal checked{installation.Path(), running};
     checked_.emplace_back(std::move(installation), checked);

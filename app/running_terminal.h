@@ -5,11 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "system_handle.h"
 #include "trace.h"
 
-// Whether a process whose program is terminal.exe of the installation folder runs, by whatever
-// path it was started. When the system cannot list its processes, none is known to run.
-bool TerminalRuns(const std::string& installationFolder);
+// The processes that run at one moment, listed once for every terminal looked for. When the system
+// cannot list its processes, none is known to run.
+class ProcessSnapshot {
+public:
+    ProcessSnapshot();
+
+    // Whether a process whose program is terminal.exe of the installation folder runs, by
+    // whatever path it was started.
+    bool TerminalRuns(const std::string& installationFolder) const;
+
+private:
+    SystemHandle snapshot_;
+};
 
 // A running terminal of the run and its server folders, none of which is sorted while it runs.
 struct RunningInstallation {
@@ -28,8 +39,9 @@ struct TerminalsOfRun {
     bool AllRunning() const { return closed.empty() && !running.empty(); }
 };
 
-// Every terminal of the run checked for running before any list is written: each once, in the
-// order of its first server folder, each running one traced as it is found.
+// Every terminal of the run checked for running before any list is written, in one list of the
+// processes taken as the first is checked: each once, in the order of its first server folder, each
+// running one traced as it is found.
 TerminalsOfRun CheckTerminalsOfRun(const std::vector<std::string>& serverFolders, TraceSink& trace);
 
 // The text of the box that names the running terminals (one at least): for one the text that a

@@ -42,7 +42,7 @@ const ListedProcess kOtherTerminal{"terminal.exe", "C:\\Program Files (x86)\\Met
 // Whether the installation's terminal runs among these processes.
 bool Runs(const std::vector<ListedProcess>& processes, const std::string& folder = kFolder) {
     const Testing::ProcessList list(processes);
-    return TerminalRuns(folder);
+    return ProcessSnapshot().TerminalRuns(folder);
 }
 
 // The error box's text of a run whose one server folder is the installation's, when its terminal
@@ -196,8 +196,10 @@ TEST_F(TerminalsOfRunTest, TheClosedTerminalsAreSortedAndTheRunningOnesNamedWith
     EXPECT_EQ(terminals.running[1].installationFolder, tree_.Path("Installation"));
     EXPECT_EQ(terminals.running[1].serverFolders, (std::vector<std::string>{servers[3], servers[4]}));
     EXPECT_FALSE(terminals.AllRunning());
-    // One look at the processes for each installation, the one of two data folders once.
-    EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 3u);
+    // One list of the processes, looked through once for each installation, the one of two data
+    // folders once.
+    EXPECT_EQ(Fault::Calls(Fault::Call::CreateToolhelp32Snapshot), 1u);
+    EXPECT_EQ(Fault::Calls(Fault::Call::Process32First), 3u);
     EXPECT_EQ(recorder.Output(), "Терминал МТ4 запущен из каталога:\n\"" + tree_.Path("MetaTrader 4") +
                                      "\"\nТерминал МТ4 запущен из каталога:\n\"" + tree_.Path("Installation") + "\"\n");
 }
