@@ -10,7 +10,6 @@
 #include <functional>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace Threads {
 
@@ -31,23 +30,13 @@ inline Range ChunkOf(std::size_t index, std::size_t chunks, std::size_t count) {
     return {count * index / chunks, count * (index + 1) / chunks};
 }
 
-// Fork-join: runs work(0) to work(threads - 1), each on a thread of its own, and returns when all
-// have ended. The work of a thread that could not be started is done on the calling one, so that a
-// system short of threads only waits longer.
-template <class Work>
-void ForkJoin(std::size_t threads, Work work) {
-    std::vector<std::thread> helpers;
-    std::size_t started = 1;
-    try {
-        helpers.reserve(threads - 1);
-        for (; started < threads; ++started) helpers.emplace_back(work, started);
-    } catch (const std::exception&) {
-        // Fewer threads: the rest of the work is done below.
-    }
-    work(0);
-    for (std::size_t index = started; index < threads; ++index) work(index);
-    for (std::thread& helper : helpers) helper.join();
-}
+// Fork-join: runs work(0) to work(threads - 1) and returns when all have ended: work(0) on the
+// calling thread, each other on the next free thread of a pool that the program keeps from the
+// first fork-join that needs it, since starting threads for every step cost a run of 100 000
+// records 40 threads. The calling thread does whatever no pool thread has taken by the time its
+// own is done, so that a system short of threads only waits longer and a fork-join within another
+// one's work never waits for itself. work must not throw.
+void ForkJoin(std::size_t threads, const std::function<void(std::size_t)>& work);
 
 // The system clears a page when it is first touched, in the thread that touches it, and clearing
 // fresh pages can cost more than filling them: 128 MiB took 100 to 200 ms on one thread on the

@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/symbol_file.h"
 #include "platform/sys.h"
+#include "platform/threads.h"
 #include "support/symbol_records.h"
 #include "support/temp_tree.h"
 #include "support/trace_sinks.h"
@@ -79,6 +83,31 @@ TEST(LinuxSignals, ASignalThatEndsTheProgramDuringTheWriteWaitsUntilTheFileIsWho
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the signal acted after the write";
         EXPECT_TRUE(tree.ReadFile("S\\symbols.sel") == Testing::SymbolFileBytes(sorted, "tail"));
     }
+}
+
+// The threads kept for the steps that run on several threads start while any write may be under
+// way, and a signal that one of them took would end the program there: they hold every such signal
+// for good, and it goes to the program's own thread.
+TEST(LinuxSignals, ThePoolsThreadsHoldTheSignalsThatEndTheProgram) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onPool = 0;
+    std::atomic<int> notHeld = 0;
+    Threads::ForkJoin(8, [&](std::size_t item) {
+        if (item == 0) {
+            // Leaves the other items to the pool for a while.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (onPool == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            return;
+        }
+        if (std::this_thread::get_id() == caller) return;
+        sigset_t mask;
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            if (!sigismember(&mask, signal)) ++notHeld;
+        ++onPool;
+    });
+    ASSERT_GT(onPool, 0);
+    EXPECT_EQ(notHeld, 0);
 }
 
 }  // namespace
