@@ -1,13 +1,14 @@
-// The pool of threads behind ForkJoin (threads.h). Each fork-join is a job on its caller's stack
-// whose items the pool's threads and the caller take one at a time under the pool's lock; a job
-// leaves the queue when its last item is taken, so that no pool thread looks at it once its
-// caller may have returned.
+// The pool of threads behind ForkJoin and Beside (threads.h). Each fork-join is a job on its
+// caller's stack, and a Beside's its own, whose items the pool's threads and the caller take one
+// at a time under the pool's lock; a job leaves the queue when its last item is taken, so that no
+// pool thread looks at it once its caller may have returned.
 #include "threads.h"
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "native.h"
 
@@ -17,29 +18,27 @@ namespace {
 // No fork-join of the program asks for more.
 constexpr std::size_t kMostPoolThreads = 7;
 
-struct Job {
-    const std::function<void(std::size_t)>& work;
-    std::size_t count;
-    std::size_t next = 1;  // the next item not taken; item 0 is the caller's
-    std::size_t unfinished = count - 1;
-};
+using Job = PoolJob;
 
 class Pool {
 public:
-    void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
-        Job job{work, count};
+    // Queues the job's items from next on for the pool's threads.
+    void Submit(Job& job) {
         {
             const std::lock_guard<std::mutex> guard(lock_);
-            StartThreads(count - 1);
+            StartThreads(job.count - job.next);
             jobs_.push_back(&job);
         }
         wake_.notify_all();
-        work(0);
+    }
+
+    // Does the items that no pool thread has taken, then waits for those that one has.
+    void Finish(Job& job) {
         std::unique_lock<std::mutex> guard(lock_);
         while (job.next < job.count) {
             const std::size_t item = Take(job);
             guard.unlock();
-            work(item);
+            job.work(item);
             guard.lock();
             Ended(job);
         }
@@ -106,7 +105,33 @@ void ForkJoin(std::size_t threads, const std::function<void(std::size_t)>& work)
         if (threads == 1) work(0);
         return;
     }
-    SharedPool().Run(threads, work);
+    Job job{work, threads, 1, threads - 1};
+    SharedPool().Submit(job);
+    work(0);
+    SharedPool().Finish(job);
+}
+
+Beside::Beside(std::function<void()> work)
+    : work_(std::move(work)), item_([this](std::size_t) { Run(); }), job_{item_, 1, 0, 1} {
+    SharedPool().Submit(job_);
+}
+
+Beside::~Beside() {
+    if (!joined_) SharedPool().Finish(job_);
+}
+
+void Beside::Join() {
+    joined_ = true;
+    SharedPool().Finish(job_);
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void Beside::Run() noexcept {
+    try {
+        work_();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
 }
 
 }  // namespace Threads

@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <thread>
-#include <utility>
 
 namespace Threads {
 
@@ -29,6 +28,15 @@ struct Range {
 inline Range ChunkOf(std::size_t index, std::size_t chunks, std::size_t count) {
     return {count * index / chunks, count * (index + 1) / chunks};
 }
+
+// What a fork-join or a Beside hands the pool of threads (threads.cpp): items 0 to count - 1 of
+// work, from next on to be taken by the pool's threads or the caller.
+struct PoolJob {
+    const std::function<void(std::size_t)>& work;
+    std::size_t count;
+    std::size_t next;
+    std::size_t unfinished;
+};
 
 // Fork-join: runs work(0) to work(threads - 1) and returns when all have ended: work(0) on the
 // calling thread, each other on the next free thread of a pool that the program keeps from the
@@ -53,44 +61,27 @@ inline void TouchEveryPage(unsigned char* start, std::size_t length, std::size_t
     });
 }
 
-// Work on a thread of its own while the calling thread does something else. Join waits for it and
-// throws what it threw; when no thread could be started, the work is done there, on the calling
-// thread. Left without Join (the caller's own failure on its way out), it still waits.
+// Work on a thread of the pool while the calling thread does something else. Join waits for it
+// and throws what it threw; when no thread of the pool has taken it by then, the work is done
+// there, on the calling thread. Left without Join (the caller's own failure on its way out), it
+// still waits.
 class Beside {
 public:
-    explicit Beside(std::function<void()> work) : work_(std::move(work)) {
-        try {
-            thread_ = std::thread([this] { Run(); });
-        } catch (const std::exception&) {
-            // No thread: Join does the work.
-        }
-    }
-    ~Beside() {
-        if (thread_.joinable()) thread_.join();
-    }
+    explicit Beside(std::function<void()> work);
+    ~Beside();
     Beside(const Beside&) = delete;
     Beside& operator=(const Beside&) = delete;
 
-    void Join() {
-        if (thread_.joinable())
-            thread_.join();
-        else
-            Run();
-        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-    }
+    void Join();
 
 private:
-    void Run() noexcept {
-        try {
-            if (work_) std::exchange(work_, nullptr)();
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }
+    void Run() noexcept;
 
     std::function<void()> work_;
     std::exception_ptr failure_;
-    std::thread thread_;
+    std::function<void(std::size_t)> item_;  // Run, as the pool takes it
+    PoolJob job_;
+    bool joined_ = false;
 };
 
 }  // namespace Threads

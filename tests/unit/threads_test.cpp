@@ -1,5 +1,6 @@
 // The fork-join of the steps that run on several threads: every item once, on the pool's threads
-// and the caller's, however many fork-joins run at once or one inside another.
+// and the caller's, however many fork-joins run at once or one inside another; and the work done
+// beside the caller's, once, its failure thrown where it is joined.
 #include "platform/threads.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,26 @@ TEST(ForkJoin, ManyAtOnceAndOneWithinAnotherAllEnd) {
     forkTwice(0);
     other.join();
     for (std::size_t index = 0; index < runs.size(); ++index) EXPECT_EQ(runs[index], 1) << index;
+}
+
+// Plain mode's keys are sorted beside the backup's write, forking within that work while the
+// caller hashes the records on the pool too.
+TEST(Beside, RunsItsWorkOnceAndThrowsWhatItThrew) {
+    std::atomic<int> runs = 0;
+    std::vector<std::atomic<int>> items(16);
+    {
+        Threads::Beside beside([&] {
+            ++runs;
+            Threads::ForkJoin(8, [&](std::size_t item) { ++items[item]; });
+        });
+        Threads::ForkJoin(8, [&](std::size_t item) { ++items[8 + item]; });
+        beside.Join();
+    }
+    { const Threads::Beside leftUnjoined([&] { ++runs; }); }
+    EXPECT_EQ(runs, 2);
+    for (std::size_t item = 0; item < items.size(); ++item) EXPECT_EQ(items[item], 1) << item;
+    Threads::Beside failing([] { throw std::runtime_error("no memory for the keys"); });
+    EXPECT_THROW(failing.Join(), std::runtime_error);
 }
 
 }  // namespace
