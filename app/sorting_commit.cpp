@@ -202,12 +202,11 @@ std::uint32_t SortingCommit::Commit(RecordsInMemory& records) {
     // 1. The records are read, and the file size limit is compared with what the commit will write.
     const SymbolList& read = ReadRecords(records);
     if (IsInNameOrder(read)) return LeaveInOrder(records, read);
-    // Taken of the records as read, before the ordering moves them; a list left in order needs none.
-    identity_ = WithRecordsRead(identity_, read);
     RefuseBeyondFileSizeLimit(read);
     // Trace mode's ordering comes first, while Ctrl+C still ends the run with the file untouched.
     const SymbolList* sorted = records.OrdersAside() ? &records.Order() : nullptr;
-    // 2. The records as read go to a new journal, while plain mode's order is worked out beside it.
+    // 2. The records as read go to a new journal, while their digest is taken (a list left in order
+    // needs none) and plain mode's order is worked out beside it.
     JournalBesideOrder(records.AsRead(), records.BeginOrder());
     // 3. The records are put in order (plain mode's in the list read, once the journal has it), and
     // the journal is finished and goes to the disk.
@@ -265,16 +264,27 @@ void SortingCommit::BeginJournal(const SymbolList& read) {
     journal_.Write(read.data(), RecordBytes(read.size()));
 }
 
-// The ordering's part beside the journal reads the records as the journal's write does, and makes
-// no system call, so that the run's calls come in the same order whatever the threads do. The
-// signals are held first: a thread takes with it those its maker holds, and one that held none
-// could let a signal end the run part of the way through the journal.
-void SortingCommit::JournalBesideOrder(const SymbolList& read, std::function<void()> ordering) {
+// Shorter lists are hashed, and their keys sorted, sooner than a thread of the pool takes the work;
+// their keys are sorted in step 3.
+constexpr std::size_t kBesideTheJournalFrom = 4096;
+
+// The work beside the journal reads the records as the journal's write does, and makes no system
+// call, so that the run's calls come in the same order whatever the threads do. The signals are
+// held first, for the journal's write.
+void SortingCommit::JournalBesideOrder(const SymbolList& read, const std::function<void()>& ordering) {
     held_.emplace();
-    if (!ordering) return BeginJournal(read);
-    Threads::Beside beside(std::move(ordering));
+    if (read.size() < kBesideTheJournalFrom) {
+        identity_ = WithRecordsRead(identity_, read);
+        return BeginJournal(read);
+    }
+    FileIdentity withRecords;
+    Threads::Beside beside([&, opened = identity_] {
+        withRecords = WithRecordsRead(opened, read);
+        if (ordering) ordering();
+    });
     BeginJournal(read);
     beside.Join();
+    identity_ = withRecords;
 }
 
 void SortingCommit::FinishJournal(const SymbolList& sorted) {

@@ -4,8 +4,9 @@
 // file in place and removes the journal, in the six steps docs/reliability.md numbers:
 //
 //   1. the records are read, and the file size limit is compared with what the commit will write;
-//   2. the records as read go to a new journal, while the order is worked out beside it (trace
-//      mode's selection, whose table may take hours, comes before it, while no signal is held);
+//   2. the records as read go to a new journal, while their digest is taken and the order is worked
+//      out beside it (trace mode's selection, whose table may take hours, comes before it, while
+//      no signal is held);
 //   3. the records are put in order, and the journal gets its trailer and goes to the disk, its
 //      name with it (the folder's flush);
 //   4. the checks before the write (file_identity.h);
@@ -37,8 +38,9 @@ public:
     // them as read.
     virtual const SymbolList& Read(Utils::FileHdd& file, std::uint32_t count) = 0;
     // Before step 2: takes what the order needs that can fail for want of memory, and returns the
-    // part of the ordering that only reads the records and calls the system for nothing; it runs
-    // on a thread of its own while step 2 writes them. Empty when there is no such part.
+    // part of the ordering that only reads the records and calls the system for nothing; for a
+    // long list it runs on another thread while step 2 writes them, for a short one Order runs it
+    // first. Empty when there is no such part.
     virtual std::function<void()> BeginOrder() = 0;
     // Step 3: puts the records read in order and returns the list that holds them so.
     virtual const SymbolList& Order() = 0;
@@ -92,7 +94,7 @@ private:
     std::uint32_t LeaveInOrder(RecordsInMemory& records, const SymbolList& read);
     void RefuseBeyondFileSizeLimit(const SymbolList& read) const;
     void BeginJournal(const SymbolList& read);
-    void JournalBesideOrder(const SymbolList& read, std::function<void()> ordering);
+    void JournalBesideOrder(const SymbolList& read, const std::function<void()>& ordering);
     void FinishJournal(const SymbolList& sorted);
     void CheckBeforeTheWrite();
     std::uint32_t WriteInPlace(const SymbolList& sorted);

@@ -37,9 +37,6 @@ void LoadRecords(Utils::FileHdd& file, SymbolList& records, TraceSink& trace) {
     }
 }
 
-// Shorter lists are sorted sooner than a thread starts to sort them beside the journal.
-constexpr std::size_t kOrderedBesideFrom = std::size_t{1} << 14;
-
 // The run's two lists, as its mode uses them: trace mode needs room in the ordered list for the
 // selection; plain mode leaves it as it is.
 class RunLists final : public RecordsInMemory {
@@ -59,7 +56,6 @@ public:
     std::function<void()> BeginOrder() override {
         if (trace_.Shown()) return {};
         plain_.emplace(working_);
-        if (working_.size() < kOrderedBesideFrom) return {};
         return [this] { plain_->SortKeys(); };
     }
 
