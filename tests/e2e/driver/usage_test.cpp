@@ -10,8 +10,8 @@
 namespace EndToEnd {
 namespace {
 
-const std::string kVersion = "Quovalinder 1.2.0";
-const std::string kLinuxVersion = "quovalinder 1.2.0";
+const std::string kVersion = "Quovalinder 1.2.1";
+const std::string kLinuxVersion = "quovalinder 1.2.1";
 
 using UsageTest = TerminalTest;
 
