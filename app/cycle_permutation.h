@@ -8,6 +8,6 @@
 
 // A gather in place: afterwards slot k of records holds the record that stood at sources[k],
 // for every k below count. Each record moves once, straight to its slot, except a few that wait
-// in temporaries on the way; nothing is allocated. sources must be a permutation of 0 to
-// count - 1; it is used up as the records move.
+// in temporaries on the way; nothing is allocated. A long list's records move on several threads.
+// sources must be a permutation of 0 to count - 1; it is used up as the records move.
 void PermuteInPlace(SymbolRecord* records, std::uint32_t* sources, std::size_t count);
