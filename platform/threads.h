@@ -12,9 +12,11 @@
 
 namespace Threads {
 
-// How many threads the machine runs at once, from one to most.
+// How many threads the machine runs at once, from one to most. Asked once: the C++ library asks
+// the system every time (glibc reads /sys/devices/system/cpu/online, some 20 us here).
 inline std::size_t Available(std::size_t most) {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most);
+    static const std::size_t processors = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(processors, 1, most);
 }
 
 // The items from first up to, not including, last.
