@@ -65,4 +65,29 @@ const SystemRecord& SystemRecorder::Record() const { return record; }
 
 std::string SystemRecorder::Output() const { return output_.str(); }
 
+namespace {
+
+// In quotes, each byte outside printable ASCII as \xNN (the program's texts are code page 1251).
+void PrintQuoted(const std::string& text, std::ostream& out) {
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    out << '"';
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\')
+            out << character;
+        else
+            out << "\\x" << kHexDigits[byte >> 4] << kHexDigits[byte & 0xF];
+    }
+    out << '"';
+}
+
+}  // namespace
+
+void PrintTo(const Box& box, std::ostream* out) {
+    *out << "box ";
+    PrintQuoted(box.caption, *out);
+    *out << ", style 0x" << std::hex << box.style << std::dec << ": ";
+    PrintQuoted(box.text, *out);
+}
+
 }  // namespace Testing

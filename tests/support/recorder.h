@@ -3,6 +3,7 @@
 // output (std::cout) is captured byte for byte.
 #pragma once
 
+#include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -18,6 +19,9 @@ struct Box {
     unsigned style;
     bool operator==(const Box&) const = default;
 };
+
+// A box as a failed expectation shows it: its caption, style and text, not its bytes.
+void PrintTo(const Box& box, std::ostream* out);
 
 struct SystemRecord {
     std::vector<Box> boxes;
