@@ -72,8 +72,8 @@ private:
     }
 
     // Under the lock. The threads start with every signal that can be held held, and keep them
-    // so: a signal meant to end the program goes to its own threads, which let it act only where
-    // no write of the user's files is under way (Sys::SignalsHeld).
+    // so: a signal meant to end the program goes to one of the program's other threads, which let
+    // it act only where no write of the user's files is under way (Sys::SignalsHeld).
     void StartThreads(std::size_t wanted) {
         wanted = std::min(wanted, kMostPoolThreads);
         if (started_ >= wanted) return;
