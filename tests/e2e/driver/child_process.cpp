@@ -160,6 +160,14 @@ bool ChildProcess::RunsAfter(std::chrono::milliseconds pause) {
     return !ended_ && !Reap(WNOHANG);
 }
 
+bool ChildProcess::MadeFile(const std::filesystem::path& file, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(file)) {
+        if (!RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline) return false;
+    }
+    return true;
+}
+
 int ChildProcess::Wait(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!ended_ && !Reap(WNOHANG)) {

@@ -44,6 +44,9 @@ public:
     std::string ReadOutputToEnd(std::chrono::milliseconds limit = std::chrono::seconds(90));
     // Whether the program is still running, after giving it the time to end.
     bool RunsAfter(std::chrono::milliseconds pause);
+    // Waits until the program has made the file (a helper's sign that it is ready); false when it
+    // ends first or the limit passes.
+    bool MadeFile(const std::filesystem::path& file, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Waits for the end of the program and returns its exit status, 128 and the signal's number
     // for a program a signal ended; a program that has not ended within the limit is killed and
     // -1 is returned.

@@ -20,11 +20,8 @@ RunningTerminal::RunningTerminal(const std::filesystem::path& installation, cons
                                                       .folder = installation,
                                                       .output = markers_.Root() / "terminal.out",
                                                       .errors = markers_.Root() / "terminal.err"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::exists(markers_.Root() / "ready")) {
-        if (!terminal_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the terminal did not start in " + installation.string());
-    }
+    if (!terminal_->MadeFile(markers_.Root() / "ready"))
+        throw std::runtime_error("the terminal did not start in " + installation.string());
 }
 
 RunningTerminal::~RunningTerminal() {
@@ -49,11 +46,7 @@ TerminalTest::HeldFile::HeldFile(const std::filesystem::path& file) {
     holder_ = std::make_unique<ChildProcess>(HelperLaunch(
         TheConfig().fileHolder,
         {WinePath(file), HelperWord(ready), HelperWord(markers_.Root() / "release")}, markers_.Root()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::exists(ready)) {
-        if (!holder_->RunsAfter(std::chrono::milliseconds(10)) || std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("file_holder could not take " + file.string());
-    }
+    if (!holder_->MadeFile(ready)) throw std::runtime_error("file_holder could not take " + file.string());
 }
 
 TerminalTest::HeldFile::~HeldFile() {
