@@ -180,6 +180,5 @@ private:
 
 void PermuteInPlace(SymbolRecord* records, std::uint32_t* sources, std::size_t count) {
     SharedCycles shared(records, sources, count);
-    // One reference, which the work's function holds without memory of its own.
-    Threads::ForkJoin(shared.ThreadCount(), [&shared](std::size_t thread) { InterleavedCycles(shared, thread).MoveAll(); });
+    Threads::ForkJoin(shared.ThreadCount(), [&](std::size_t thread) { InterleavedCycles(shared, thread).MoveAll(); });
 }

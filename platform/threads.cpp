@@ -6,8 +6,9 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <utility>
 
 #include "native.h"
@@ -22,12 +23,17 @@ using Job = PoolJob;
 
 class Pool {
 public:
-    // Queues the job's items from next on for the pool's threads.
+    // Queues the job's items from next on for the pool's threads. Without memory for the queue
+    // they stay the caller's, which Finish does.
     void Submit(Job& job) {
         {
             const std::lock_guard<std::mutex> guard(lock_);
             StartThreads(job.count - job.next);
-            jobs_.push_back(&job);
+            try {
+                jobs_.push_back(&job);
+            } catch (const std::bad_alloc&) {
+                return;
+            }
         }
         wake_.notify_all();
     }
@@ -38,7 +44,7 @@ public:
         while (job.next < job.count) {
             const std::size_t item = Take(job);
             guard.unlock();
-            job.work(item);
+            job.call(job.work, item);
             guard.lock();
             Ended(job);
         }
@@ -65,7 +71,7 @@ private:
             Job& job = *jobs_.front();
             const std::size_t item = Take(job);
             guard.unlock();
-            job.work(item);
+            job.call(job.work, item);
             guard.lock();
             Ended(job);
         }
@@ -80,8 +86,8 @@ private:
         const Native::EndingSignalsHeld held;
         try {
             for (; started_ < wanted; ++started_) std::thread([this] { Serve(); }).detach();
-        } catch (const std::system_error&) {
-            // Fewer threads: the callers do the rest.
+        } catch (const std::exception&) {
+            // Fewer threads (none could be had, or no memory for one): the callers do the rest.
         }
     }
 
@@ -100,19 +106,20 @@ Pool& SharedPool() {
 
 }  // namespace
 
-void ForkJoin(std::size_t threads, const std::function<void(std::size_t)>& work) {
+void ForkJoinOnPool(std::size_t threads, void (*call)(void* work, std::size_t item), void* work) {
     if (threads <= 1) {
-        if (threads == 1) work(0);
+        if (threads == 1) call(work, 0);
         return;
     }
-    Job job{work, threads, 1, threads - 1};
+    Job job{call, work, threads, 1, threads - 1};
     SharedPool().Submit(job);
-    work(0);
+    call(work, 0);
     SharedPool().Finish(job);
 }
 
 Beside::Beside(std::function<void()> work)
-    : work_(std::move(work)), item_([this](std::size_t) { Run(); }), job_{item_, 1, 0, 1} {
+    : work_(std::move(work)),
+      job_{[](void* beside, std::size_t) { static_cast<Beside*>(beside)->Run(); }, this, 1, 0, 1} {
     SharedPool().Submit(job_);
 }
 

@@ -32,21 +32,30 @@ inline Range ChunkOf(std::size_t index, std::size_t chunks, std::size_t count) {
 }
 
 // What a fork-join or a Beside hands the pool of threads (threads.cpp): items 0 to count - 1 of
-// work, from next on to be taken by the pool's threads or the caller.
+// the work, from next on to be taken by the pool's threads or the caller. The work is called
+// through a plain pointer to it, so that handing it over takes no memory: a large block's pages
+// are touched on the pool from inside the allocator, which must not fail for want of memory.
 struct PoolJob {
-    const std::function<void(std::size_t)>& work;
+    void (*call)(void* work, std::size_t item);
+    void* work;
     std::size_t count;
     std::size_t next;
     std::size_t unfinished;
 };
 
+// ForkJoin's work, once its type is out of the way.
+void ForkJoinOnPool(std::size_t threads, void (*call)(void* work, std::size_t item), void* work);
+
 // Fork-join: runs work(0) to work(threads - 1) and returns when all have ended: work(0) on the
 // calling thread, each other on the next free thread of a pool that the program keeps from the
 // first fork-join that needs it, since starting threads for every step cost a run of 100 000
 // records 40 threads. The calling thread does whatever no pool thread has taken by the time its
-// own is done, so that a system short of threads only waits longer and a fork-join within another
-// one's work never waits for itself. work must not throw.
-void ForkJoin(std::size_t threads, const std::function<void(std::size_t)>& work);
+// own is done, so that a system short of threads or memory only waits longer and a fork-join
+// within another one's work never waits for itself. work must not throw.
+template <class Work>
+void ForkJoin(std::size_t threads, Work work) {
+    ForkJoinOnPool(threads, [](void* of, std::size_t item) { (*static_cast<Work*>(of))(item); }, &work);
+}
 
 // The system clears a page when it is first touched, in the thread that touches it, and clearing
 // fresh pages can cost more than filling them: 128 MiB took 100 to 200 ms on one thread on the
@@ -81,7 +90,6 @@ private:
 
     std::function<void()> work_;
     std::exception_ptr failure_;
-    std::function<void(std::size_t)> item_;  // Run, as the pool takes it
     PoolJob job_;
     bool joined_ = false;
 };
