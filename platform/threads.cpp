@@ -41,26 +41,22 @@ public:
     // Does the items that no pool thread has taken, then waits for those that one has.
     void Finish(Job& job) {
         std::unique_lock<std::mutex> guard(lock_);
-        while (job.next < job.count) {
-            const std::size_t item = Take(job);
-            guard.unlock();
-            job.call(job.work, item);
-            guard.lock();
-            Ended(job);
-        }
+        while (job.next < job.count) RunNextItem(job, guard);
         ended_.wait(guard, [&] { return job.unfinished == 0; });
     }
 
 private:
-    // Under the lock, of a job with an item left.
-    std::size_t Take(Job& job) {
+    // Takes the job's next item under the lock and runs it outside it. The job leaves the queue (if
+    // it got in) with its last item taken.
+    void RunNextItem(Job& job, std::unique_lock<std::mutex>& guard) {
         const std::size_t item = job.next++;
-        if (job.next == job.count) jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
-        return item;
-    }
-
-    // Under the lock.
-    void Ended(Job& job) {
+        if (job.next == job.count) {
+            const auto queued = std::find(jobs_.begin(), jobs_.end(), &job);
+            if (queued != jobs_.end()) jobs_.erase(queued);
+        }
+        guard.unlock();
+        job.call(job.work, item);
+        guard.lock();
         if (--job.unfinished == 0) ended_.notify_all();
     }
 
@@ -68,12 +64,7 @@ private:
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
             wake_.wait(guard, [&] { return !jobs_.empty(); });
-            Job& job = *jobs_.front();
-            const std::size_t item = Take(job);
-            guard.unlock();
-            job.call(job.work, item);
-            guard.lock();
-            Ended(job);
+            RunNextItem(*jobs_.front(), guard);
         }
     }
 
